@@ -1,10 +1,10 @@
 #include "app/AboutBox.h"
 
-#include "app/AppGlobals.h"
-#include "app/Corvilo.h"
+#include "platform/AppGlobals.h"
 #include "platform/Dialog.h"
 #include "platform/Window.h"
 #include "res/Dialogs.h"
+#include "res/Product.h"
 #include "res/resource.h"
 
 void showAboutBox() {
@@ -14,8 +14,8 @@ void showAboutBox() {
 std::intptr_t aboutDlgProc(QWidget* dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const QString text = QString::fromUtf16(Corvilo::displayName) +
-                             QStringLiteral(", Version ") + QString::fromUtf16(Corvilo::version);
+        const QString text = QString::fromUtf16(product::displayName) +
+                             QStringLiteral(", Version ") + QString::fromUtf16(product::version);
         QWidget* label = platform::getDlgItem(dialog, IDC_ABOUT_TEXT);
         if (platform::isWindow(label))
             platform::setWindowText(label, text);

@@ -1,6 +1,6 @@
 #include "app/Advertising.h"
 
-#include "app/Corvilo.h"
+#include "res/Product.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -32,5 +32,5 @@ int showAdvertising(QWidget* owner) {
     auto show = reinterpret_cast<ShowFunction>(library.resolve("libads_show"));
     if (show == nullptr)
         return 0;
-    return show(owner, Corvilo::displayName, Corvilo::adsUrl);
+    return show(owner, product::displayName, product::adsUrl);
 }

@@ -1,13 +1,14 @@
 #include "app/Entry.h"
 
-#include "app/AppGlobals.h"
 #include "app/Corvilo.h"
 #include "app/Layout.h"
 #include "app/MainWindow.h"
+#include "platform/AppGlobals.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
+#include "res/Product.h"
 #include "ui/PlayWnd.h"
 
 #include <QApplication>
@@ -35,8 +36,8 @@ QString commandLineOf(int argc, char* argv[]) {
 int wWinMain(int argc, char* argv[]) {
     preferX11();
     QApplication app(argc, argv);
-    app.setApplicationName(QString::fromUtf16(Corvilo::productId));
-    app.setOrganizationName(QString::fromUtf16(Corvilo::makerName));
+    app.setApplicationName(QString::fromUtf16(product::productId));
+    app.setOrganizationName(QString::fromUtf16(product::makerName));
     // The close sequence decides when the program ends, not the last window.
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,6 @@
 #include "app/Layout.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "platform/Window.h"
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"

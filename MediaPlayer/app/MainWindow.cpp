@@ -2,14 +2,14 @@
 
 #include "app/AboutBox.h"
 #include "app/Advertising.h"
-#include "app/AppGlobals.h"
-#include "app/Corvilo.h"
 #include "app/Layout.h"
+#include "platform/AppGlobals.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
+#include "res/Product.h"
 #include "res/resource.h"
 #include "ui/PlayWnd.h"
 
@@ -127,7 +127,7 @@ void updateTitle() {
     MediaPlayer* engine = playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
     const int state = engine != nullptr ? engine->getState() : 0;
     const QString name = playLogic != nullptr ? playLogic->fileName : QString();
-    QString caption = QString::fromUtf16(Corvilo::displayName);
+    QString caption = QString::fromUtf16(product::displayName);
     if ((state == statePlaying || state == statePaused) && !name.isEmpty())
         caption = QStringLiteral("%1 - %2").arg(caption, name);
     mainWindow->setWindowTitle(caption);
@@ -135,7 +135,7 @@ void updateTitle() {
 
 void chooseFile() {
     const QString path = platform::chooseOpenFile(mainWindow, QStringLiteral("Select File"),
-                                                  QString::fromUtf16(Corvilo::openFilter));
+                                                  QString::fromUtf16(product::openFilter));
     if (!path.isEmpty() && playLogic != nullptr)
         playLogic->openFile(path);
 }

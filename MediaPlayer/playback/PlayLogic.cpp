@@ -1,9 +1,9 @@
 #include "playback/PlayLogic.h"
 
-#include "app/AppGlobals.h"
-#include "app/Corvilo.h"
+#include "platform/AppGlobals.h"
 #include "platform/Shell.h"
 #include "playback/VlcPlayer.h"
+#include "res/Product.h"
 #include "ui/PlayWnd.h"
 
 #include <QCoreApplication>
@@ -78,7 +78,7 @@ bool PlayLogic::openFile(const QString& path) {
     stop();
     if (!playList.isSupported(path) || !loadMedia(path)) {
         platform::errorBox(mainWindow, QStringLiteral("Could not load the file"),
-                           QString::fromUtf16(Corvilo::displayName));
+                           QString::fromUtf16(product::displayName));
         return false;
     }
     play();

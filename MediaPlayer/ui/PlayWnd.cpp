@@ -1,6 +1,6 @@
 #include "ui/PlayWnd.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
 

@@ -1,6 +1,6 @@
 #include "PlayerFixture.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "app/MainWindow.h"
 #include "platform/Shell.h"

@@ -1,7 +1,7 @@
 #include "PlayerFixture.h"
 
 #include "app/Advertising.h"
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "app/MainWindow.h"
 #include "platform/Accelerators.h"

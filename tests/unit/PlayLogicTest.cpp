@@ -1,6 +1,6 @@
 #include "PlayerFixture.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "app/MainWindow.h"
 #include "playback/PlayLogic.h"
 #include "ui/PlayWnd.h"

@@ -1,6 +1,6 @@
 #include "PlayerFixture.h"
 #include "Waiting.h"
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "platform/Shell.h"
 #include "playback/MediaPlayer.h"

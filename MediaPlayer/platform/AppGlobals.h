@@ -5,11 +5,13 @@
 class QWidget;
 class PlayLogic;
 class PlayWnd;
+class PlayBar;
 class MediaPlayerApp;
 
 extern QWidget* mainWindow;
 extern PlayLogic* playLogic;
 extern PlayWnd* playWnd;
+extern PlayBar* playBar;
 extern int timerId;
 extern bool fullScreen;
 extern bool layoutEnabled;
