@@ -4,6 +4,7 @@
 #include "app/Layout.h"
 #include "app/MainWindow.h"
 #include "platform/AppGlobals.h"
+#include "platform/Display.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
@@ -15,17 +16,6 @@
 #include <QStringList>
 #include <new>
 
-namespace {
-
-// libvlc can only embed its picture in an X11 window.
-void preferX11() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-} // namespace
-
 QString commandLineOf(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -34,7 +24,7 @@ QString commandLineOf(int argc, char* argv[]) {
 }
 
 int wWinMain(int argc, char* argv[]) {
-    preferX11();
+    platform::preferX11();
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromUtf16(product::productId));
     app.setOrganizationName(QString::fromUtf16(product::makerName));
@@ -76,9 +66,10 @@ bool initMainWindow() {
 
 bool createChildWindows() {
     playWnd = PlayWnd::instance();
-    if (playWnd == nullptr)
+    if (playWnd == nullptr || !playWnd->create(mainWindow))
         return false;
-    return playWnd->create(mainWindow);
+    playLogic->videoView = playWnd;
+    return true;
 }
 
 void exitApp() {

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int statePlaying = 3;
-constexpr int statePaused = 4;
-
 struct Command {
     int id;
     void (*run)();
@@ -125,7 +122,7 @@ void updateTitle() {
     if (!platform::isWindow(mainWindow))
         return;
     MediaPlayer* engine = playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
-    const int state = engine != nullptr ? engine->getState() : 0;
+    const int state = engine != nullptr ? engine->getState() : stateNothingSpecial;
     const QString name = playLogic != nullptr ? playLogic->fileName : QString();
     QString caption = QString::fromUtf16(product::displayName);
     if ((state == statePlaying || state == statePaused) && !name.isEmpty())
@@ -185,11 +182,7 @@ void teardown() {
     }
     PlayWnd::deleteInstance();
     if (playLogic != nullptr) {
-        if (playLogic->mediaPlayer != nullptr) {
-            playLogic->mediaPlayer->release();
-            delete playLogic->mediaPlayer;
-            playLogic->mediaPlayer = nullptr;
-        }
+        playLogic->destroyEngine();
         delete playLogic;
         playLogic = nullptr;
     }

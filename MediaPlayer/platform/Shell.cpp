@@ -7,6 +7,15 @@
 
 Q_LOGGING_CATEGORY(lcCorvilo, "corvilo", QtWarningMsg)
 
+namespace {
+
+std::function<void(unsigned long)>& sleepHook() {
+    static std::function<void(unsigned long)> hook;
+    return hook;
+}
+
+} // namespace
+
 namespace platform {
 namespace {
 
@@ -53,7 +62,14 @@ void debugOutput(const char* text) {
 }
 
 void sleepMs(unsigned long ms) {
-    QThread::msleep(ms);
+    if (sleepHook())
+        sleepHook()(ms);
+    else
+        QThread::msleep(ms);
+}
+
+void setSleepHook(std::function<void(unsigned long)> hook) {
+    sleepHook() = std::move(hook);
 }
 
 } // namespace platform

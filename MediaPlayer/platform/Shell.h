@@ -22,5 +22,7 @@ void debugOutput(const char* text);
 
 // Blocks the calling thread for the given time.
 void sleepMs(unsigned long ms);
+// Tests let time pass in an instant through this hook; null restores the real sleep.
+void setSleepHook(std::function<void(unsigned long)> hook);
 
 } // namespace platform

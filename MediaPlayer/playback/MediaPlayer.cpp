@@ -3,7 +3,7 @@
 MediaPlayer::~MediaPlayer() = default;
 
 int MediaPlayer::kind() {
-    return 0;
+    return kindNone;
 }
 
 void MediaPlayer::reserved(int) {}
@@ -11,3 +11,5 @@ void MediaPlayer::reserved(int) {}
 bool MediaPlayer::hasVideo() {
     return true;
 }
+
+void MediaPlayer::attachEvents(EngineEventHandler) {}

@@ -5,8 +5,38 @@
 
 class QWidget;
 
-// The media engine as the controller sees it. Times are milliseconds; states use the
-// engine library's numbering (3 playing, 4 paused, 6 ended).
+// Engine states, in the engine library's numbering.
+enum EngineState : int {
+    stateNothingSpecial = 0,
+    stateOpening = 1,
+    stateBuffering = 2,
+    statePlaying = 3,
+    statePaused = 4,
+    stateStopped = 5,
+    stateEnded = 6,
+    stateError = 7,
+};
+
+// The player events the controller reacts to, in the engine library's numbering.
+enum EngineEvent : int {
+    eventPlaying = 260,
+    eventPaused = 261,
+    eventStopped = 262,
+    eventEndReached = 265,
+    eventTimeChanged = 267,
+};
+
+// Which engine plays a file, chosen from its extension.
+enum MediaKind : int {
+    kindNone = 0,
+    kindVlc = 1,
+    kindNoEngine = 2,
+};
+
+// Receives an engine event; called on the engine's own threads.
+using EngineEventHandler = void (*)(int type);
+
+// The media engine as the controller sees it. Times are milliseconds.
 class MediaPlayer {
 public:
     virtual ~MediaPlayer();
@@ -29,7 +59,12 @@ public:
     virtual bool isMuted() = 0;
     virtual void toggleMute() = 0;
     virtual bool hasVideo();
+    // Starts delivering the player events to handler; an engine without events ignores it.
+    virtual void attachEvents(EngineEventHandler handler);
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;
 };
+
+// Makes the engine for a media kind (none for a kind without one); tests replace it.
+MediaPlayer* makeEngine(int kind);

@@ -50,12 +50,7 @@ bool PlayListData::isSupported(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot < 0)
         return false;
-    QString tail = path.mid(dot);
-    for (QChar& c : tail) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            c = QChar(static_cast<char16_t>(u - u'A' + u'a'));
-    }
+    const QString tail = asciiLower(QStringView(path).mid(dot));
     return std::any_of(extensions.begin(), extensions.end(),
                        [&tail](const QString& word) { return tail.contains(word); });
 }
@@ -145,4 +140,15 @@ int splitWords(const QString& text, std::vector<QString>& words) {
             words.push_back(text.mid(start, i - start));
     }
     return static_cast<int>(words.size());
+}
+
+QString asciiLower(QStringView text) {
+    // Only A-Z: other letters keep their case, whatever the locale says.
+    QString lower = text.toString();
+    for (QChar& c : lower) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(static_cast<char16_t>(u - u'A' + u'a'));
+    }
+    return lower;
 }

@@ -41,5 +41,8 @@ private:
 // The text after the last '/', or the whole text when there is none.
 QString fileNameOf(const QString& path);
 
+// The text with its ASCII letters lower-cased.
+QString asciiLower(QStringView text);
+
 // Appends each white-space separated word of text to words; returns the new size.
 int splitWords(const QString& text, std::vector<QString>& words);

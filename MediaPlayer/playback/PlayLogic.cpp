@@ -2,9 +2,10 @@
 
 #include "platform/AppGlobals.h"
 #include "platform/Shell.h"
-#include "playback/VlcPlayer.h"
+#include "playback/ControlsView.h"
+#include "playback/MediaPlayer.h"
+#include "playback/VideoView.h"
 #include "res/Product.h"
-#include "ui/PlayWnd.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -12,10 +13,6 @@
 #include <array>
 
 namespace {
-
-constexpr int statePlaying = libvlc_Playing;
-constexpr int statePaused = libvlc_Paused;
-constexpr int stateEnded = libvlc_Ended;
 
 struct KindRow {
     const char16_t* extension;
@@ -25,8 +22,8 @@ struct KindRow {
 // Extensions (after the last '.', lower-cased) with an engine kind of their own; anything
 // else is played by the libvlc engine (kind 1).
 constexpr KindRow kindTable[] = {
-    {u"swf", 2},
-    {u"fla", 2},
+    {u"swf", kindNoEngine},
+    {u"fla", kindNoEngine},
 };
 
 using Action = void (PlayLogic::*)();
@@ -34,33 +31,20 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 2> actions;
+    std::array<Action, 3> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
 constexpr EventRow eventTable[] = {
-    {libvlc_MediaPlayerPlaying,
+    {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume}},
-    {libvlc_MediaPlayerPaused, "handleProc: libvlc_MediaPlayerPaused\n", {}},
-    {libvlc_MediaPlayerStopped, "handleProc: libvlc_MediaPlayerStopped\n", {}},
-    {libvlc_MediaPlayerTimeChanged, nullptr, {&PlayLogic::refreshVideoVisibility}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume, &PlayLogic::refreshButtons}},
+    {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
+    {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
+    {eventTimeChanged, nullptr, {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime}},
 };
 
-MediaPlayer* makeDefaultEngine(int kind) {
-    return kind == 1 ? new VlcPlayer : nullptr;
-}
-
-PlayLogic::EngineFactory& engineFactory() {
-    static PlayLogic::EngineFactory factory = makeDefaultEngine;
-    return factory;
-}
-
 } // namespace
-
-void PlayLogic::setEngineFactory(EngineFactory factory) {
-    engineFactory() = factory ? std::move(factory) : EngineFactory(makeDefaultEngine);
-}
 
 PlayLogic::~PlayLogic() {
     destroyEngine();
@@ -88,8 +72,7 @@ bool PlayLogic::openFile(const QString& path) {
 
 bool PlayLogic::loadMedia(const QString& path) {
     const int kind = mediaKindOf(path);
-    PlayWnd* wnd = PlayWnd::instance();
-    if (wnd == nullptr || !wnd->open(kind))
+    if (videoView == nullptr || !videoView->open(kind))
         return false;
     if (!createMediaPlayer(kind))
         return false;
@@ -104,20 +87,15 @@ bool PlayLogic::createMediaPlayer(int kind) {
     if (mediaKind == kind && mediaPlayer != nullptr)
         return true;
     destroyEngine();
-    mediaPlayer = engineFactory()(kind);
+    mediaPlayer = makeEngine(kind);
     if (mediaPlayer == nullptr)
         return false;
     if (!mediaPlayer->initialize(mainWindow)) {
         destroyEngine();
         return false;
     }
-    PlayWnd* wnd = PlayWnd::instance();
-    mediaPlayer->setWindow(wnd != nullptr ? wnd->renderHwnd : nullptr);
-    if (auto* vlc = dynamic_cast<VlcPlayer*>(mediaPlayer)) {
-        vlc->eventCallback = &PlayLogic::handleProc;
-        if (vlc->eventManager != nullptr)
-            vlc->attachEvents();
-    }
+    mediaPlayer->setWindow(videoView != nullptr ? videoView->renderWindow() : nullptr);
+    mediaPlayer->attachEvents(&PlayLogic::handleProc);
     return true;
 }
 
@@ -131,8 +109,8 @@ void PlayLogic::play() {
     if (mediaPlayer->getState() == statePlaying)
         return;
     mediaPlayer->play();
-    if (PlayWnd* wnd = PlayWnd::instance())
-        wnd->showRenderWindow(mediaPlayer->hasVideo());
+    if (videoView != nullptr)
+        videoView->showRenderWindow(mediaPlayer->hasVideo());
     applyVolume();
 }
 
@@ -156,6 +134,8 @@ void PlayLogic::stop() {
         mediaPlayer->stop();
         waitWhilePlaying();
     }
+    if (controlsView != nullptr)
+        controlsView->resetTime();
 }
 
 bool PlayLogic::isPlaying() {
@@ -234,26 +214,28 @@ void PlayLogic::stepVolume(int direction) {
 void PlayLogic::setVolume(int value) {
     volume = std::clamp(value, 0, 100);
     muted = false;
-    if (mediaPlayer != nullptr) {
-        const int state = mediaPlayer->getState();
-        if (state == statePlaying || state == statePaused)
-            applyVolume();
-    }
+    volumeChanged();
 }
 
 void PlayLogic::toggleMute() {
     muted = !muted;
+    volumeChanged();
+}
+
+void PlayLogic::volumeChanged() {
     if (mediaPlayer != nullptr) {
         const int state = mediaPlayer->getState();
         if (state == statePlaying || state == statePaused)
             applyVolume();
     }
+    if (controlsView != nullptr)
+        controlsView->updateVolume();
 }
 
 void PlayLogic::applyVolume() {
     if (mediaPlayer == nullptr)
         return;
-    if (mediaPlayer->kind() == 1) {
+    if (mediaPlayer->kind() == kindVlc) {
         // The libvlc engine keeps its level while muted.
         if (mediaPlayer->isMuted() != muted)
             mediaPlayer->toggleMute();
@@ -272,12 +254,11 @@ bool PlayLogic::canSkip() {
     return playList.count() >= 2 && playList.currentIndex() >= 0;
 }
 
-void PlayLogic::handleProc(const libvlc_event_t* event, void*) {
-    // Runs on a libvlc thread, possibly inside libvlc's own lock: only hand the event over.
+void PlayLogic::handleProc(int type) {
+    // Runs on an engine thread, possibly inside the engine's own lock: only hand it over.
     QCoreApplication* app = QCoreApplication::instance();
-    if (event == nullptr || app == nullptr)
+    if (app == nullptr)
         return;
-    const int type = event->type;
     QMetaObject::invokeMethod(
         app,
         [type] {
@@ -302,12 +283,21 @@ void PlayLogic::onEngineEvent(int type) {
 }
 
 void PlayLogic::refreshVideoVisibility() {
-    PlayWnd* wnd = PlayWnd::instance();
-    if (mediaPlayer == nullptr || wnd == nullptr)
+    if (mediaPlayer == nullptr || videoView == nullptr)
         return;
     // Shows the video once a track is reported; never hides it.
-    if (wnd->renderWindowExists() && !wnd->renderWindowVisible())
-        wnd->showRenderWindow(mediaPlayer->hasVideo());
+    if (videoView->renderWindowHidden())
+        videoView->showRenderWindow(mediaPlayer->hasVideo());
+}
+
+void PlayLogic::refreshButtons() {
+    if (controlsView != nullptr)
+        controlsView->updateButtons();
+}
+
+void PlayLogic::refreshTime() {
+    if (controlsView != nullptr)
+        controlsView->updateTime();
 }
 
 void PlayLogic::setCurrentFile(const QString& path) {
@@ -318,15 +308,10 @@ void PlayLogic::setCurrentFile(const QString& path) {
 int PlayLogic::mediaKindOf(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot < 0)
-        return 1;
-    QString ext = path.mid(dot + 1);
-    if (ext.isEmpty())
-        return 1;
-    for (QChar& c : ext)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+        return kindVlc;
+    const QString ext = asciiLower(QStringView(path).mid(dot + 1));
     for (const KindRow& row : kindTable)
         if (ext == QStringView(row.extension))
             return row.kind;
-    return 1;
+    return kindVlc;
 }

@@ -4,10 +4,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
+class ControlsView;
 class MediaPlayer;
-struct libvlc_event_t;
+class VideoView;
 
 // The playback controller: owns the engine and the folder play list, keeps the current
 // file, the volume and the mute flag, and turns commands into engine calls.
@@ -31,21 +31,25 @@ public:
     bool canSkip();
     void timerProc();
 
-    // The engine library's event callback; runs on the library's threads and only hands
-    // the event to the GUI thread, where onEngineEvent runs it.
-    static void handleProc(const libvlc_event_t* event, void* data);
+    // The engine's event callback; runs on the engine's threads and only hands the event
+    // to the GUI thread, where onEngineEvent runs it.
+    static void handleProc(int type);
     void onEngineEvent(int type);
 
     bool createMediaPlayer(int kind);
+    // Releases and deletes the engine, if any.
+    void destroyEngine();
     bool loadMedia(const QString& path);
     void applyVolume();
     void refreshVideoVisibility();
+    void refreshButtons();
+    void refreshTime();
     void setCurrentFile(const QString& path);
     static int mediaKindOf(const QString& path);
 
-    // Makes the engine for a media kind; tests put a fake engine here.
-    using EngineFactory = std::function<MediaPlayer*(int kind)>;
-    static void setEngineFactory(EngineFactory factory);
+    // The windows the controller keeps current; null until start-up connects them.
+    VideoView* videoView = nullptr;
+    ControlsView* controlsView = nullptr;
 
     // Longest wait for the engine to leave the playing state after a pause or stop.
     static constexpr unsigned long engineWaitLimitMs = 5000;
@@ -62,5 +66,5 @@ public:
 
 private:
     void waitWhilePlaying();
-    void destroyEngine();
+    void volumeChanged();
 };

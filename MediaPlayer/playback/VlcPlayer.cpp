@@ -1,6 +1,35 @@
 #include "playback/VlcPlayer.h"
 
+#include "platform/Display.h"
+
 #include <QWidget>
+#include <vlc/vlc.h>
+
+// The engine's numbers are the library's own; these checks keep them so.
+constexpr bool same(int ours, int library) {
+    return ours == library;
+}
+static_assert(same(stateNothingSpecial, libvlc_NothingSpecial) &&
+              same(stateOpening, libvlc_Opening) && same(stateBuffering, libvlc_Buffering) &&
+              same(statePlaying, libvlc_Playing) && same(statePaused, libvlc_Paused) &&
+              same(stateStopped, libvlc_Stopped) && same(stateEnded, libvlc_Ended) &&
+              same(stateError, libvlc_Error));
+static_assert(same(eventPlaying, libvlc_MediaPlayerPlaying) &&
+              same(eventPaused, libvlc_MediaPlayerPaused) &&
+              same(eventStopped, libvlc_MediaPlayerStopped) &&
+              same(eventEndReached, libvlc_MediaPlayerEndReached) &&
+              same(eventTimeChanged, libvlc_MediaPlayerTimeChanged));
+
+namespace {
+
+// Runs on the library's threads: hands the bare event type on and does nothing else.
+void onLibraryEvent(const libvlc_event_t* event, void* data) {
+    auto* self = static_cast<VlcPlayer*>(data);
+    if (event != nullptr && self != nullptr && self->eventHandler != nullptr)
+        self->eventHandler(event->type);
+}
+
+} // namespace
 
 VlcPlayer::VlcPlayer() {
     const char* v = libvlc_get_version();
@@ -12,7 +41,7 @@ VlcPlayer::~VlcPlayer() {
 }
 
 int VlcPlayer::kind() {
-    return 1;
+    return kindVlc;
 }
 
 bool VlcPlayer::initialize(QWidget*) {
@@ -120,8 +149,7 @@ void VlcPlayer::reserved(int) {}
 
 void VlcPlayer::setWindow(QWidget* window) {
     if (player != nullptr)
-        libvlc_media_player_set_xwindow(
-            player, window != nullptr ? static_cast<std::uint32_t>(window->winId()) : 0);
+        libvlc_media_player_set_xwindow(player, platform::nativeWindowId(window));
 }
 
 bool VlcPlayer::isMuted() {
@@ -134,14 +162,17 @@ void VlcPlayer::toggleMute() {
         libvlc_audio_set_mute(player, isMuted() ? 0 : 1);
 }
 
+// Without an input (after a stop) the library answers -1, which is no video.
 bool VlcPlayer::hasVideo() {
-    return player != nullptr && libvlc_video_get_track_count(player) != 0;
+    return player != nullptr && libvlc_video_get_track_count(player) > 0;
 }
 
-void VlcPlayer::attachEvents() {
-    static constexpr libvlc_event_type_t events[] = {
-        libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
-        libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached};
+void VlcPlayer::attachEvents(EngineEventHandler handler) {
+    if (eventManager == nullptr)
+        return;
+    eventHandler = handler;
+    static constexpr libvlc_event_type_t events[] = {eventTimeChanged, eventPlaying, eventPaused,
+                                                     eventStopped, eventEndReached};
     for (libvlc_event_type_t type : events)
-        libvlc_event_attach(eventManager, type, eventCallback, nullptr);
+        libvlc_event_attach(eventManager, type, onLibraryEvent, this);
 }

@@ -3,7 +3,12 @@
 #include "playback/MediaPlayer.h"
 
 #include <string>
-#include <vlc/vlc.h>
+
+// The library's handles, opaque here: only the engine's source sees the library itself.
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+struct libvlc_media_t;
+struct libvlc_event_manager_t;
 
 // The engine over libvlc: one library instance, one player rendering into the render
 // window, and the media of the open file.
@@ -32,8 +37,7 @@ public:
     void toggleMute() override;
     bool hasVideo() override;
 
-    // Attaches eventCallback to the player events the controller reacts to.
-    void attachEvents();
+    void attachEvents(EngineEventHandler handler) override;
 
     // Longest UTF-8 path the library is given; openMedia refuses longer ones.
     static constexpr int maxPathBytes = 259;
@@ -43,5 +47,5 @@ public:
     libvlc_media_player_t* player = nullptr;
     libvlc_media_t* media = nullptr;
     libvlc_event_manager_t* eventManager = nullptr;
-    libvlc_callback_t eventCallback = nullptr;
+    EngineEventHandler eventHandler = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AppGlobals.h"
 #include "platform/Window.h"
+#include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
 
 #include <QPainter>
@@ -41,7 +42,7 @@ bool PlayWnd::open(int kind) {
             platform::destroyWindow(renderHwnd);
         renderHwnd = nullptr;
         // Only the libvlc engine draws into a render window.
-        if (kind == 1 && platform::isWindow(hwnd)) {
+        if (kind == kindVlc && platform::isWindow(hwnd)) {
             auto* render = new platform::ProcWindow(renderDialogProc, hwnd);
             render->setAttribute(Qt::WA_NativeWindow);
             render->winId(); // the engine needs the native window before it is shown
@@ -54,6 +55,14 @@ bool PlayWnd::open(int kind) {
     layoutChildren();
     renderHwnd->hide();
     return true;
+}
+
+QWidget* PlayWnd::renderWindow() {
+    return renderHwnd;
+}
+
+bool PlayWnd::renderWindowHidden() {
+    return renderWindowExists() && !renderWindowVisible();
 }
 
 void PlayWnd::showRenderWindow(bool show) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "platform/messages.h"
+#include "playback/VideoView.h"
 
 class QPainter;
 class QWidget;
 
 // The video window: the black area above the control bar that holds the render window
 // the engine draws into.
-class PlayWnd {
+class PlayWnd : public VideoView {
 public:
-    virtual ~PlayWnd();
+    ~PlayWnd() override;
 
     // The one video window object, created on first use.
     static PlayWnd* instance();
@@ -19,8 +20,10 @@ public:
     // Creates the video window as a hidden child of parent.
     bool create(QWidget* parent);
     // Prepares the render window for a media kind; true when one exists afterwards.
-    bool open(int kind);
-    void showRenderWindow(bool show);
+    bool open(int kind) override;
+    QWidget* renderWindow() override;
+    void showRenderWindow(bool show) override;
+    bool renderWindowHidden() override;
     bool renderWindowExists() const;
     bool renderWindowVisible() const;
     void layoutChildren();

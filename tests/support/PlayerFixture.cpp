@@ -1,20 +1,21 @@
 #include "PlayerFixture.h"
 
-#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "app/MainWindow.h"
+#include "platform/AppGlobals.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
+#include "playback/EngineFactory.h"
 #include "playback/PlayLogic.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 
-void PlayerFixture::SetUp() {
+void ControllerFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    PlayLogic::setEngineFactory([this](int kind) -> MediaPlayer* {
-        if (kind != 1)
+    setEngineFactory([this](int kind) -> MediaPlayer* {
+        if (kind != kindVlc)
             return nullptr;
         ++enginesMade;
         auto* e = new FakeEngine(log, engineKind);
@@ -25,7 +26,26 @@ void PlayerFixture::SetUp() {
     platform::setErrorBoxHook([this](QWidget*, const QString& text, const QString& caption) {
         errorBoxes.push_back({text, caption});
     });
+    startPlayer();
+}
+
+void ControllerFixture::startPlayer() {
+    playLogic = new PlayLogic;
+    playLogic->videoView = &video;
+    playLogic->controlsView = &controls;
+}
+
+void ControllerFixture::endPlayerNow() {
+    delete playLogic;
+    playLogic = nullptr;
+}
+
+void PlayerFixture::startPlayer() {
     ASSERT_TRUE(initMainWindow());
+}
+
+void PlayerFixture::endPlayerNow() {
+    endPlayer();
 }
 
 void endPlayer() {
@@ -41,17 +61,18 @@ void endPlayer() {
     QCoreApplication::exec();
 }
 
-void PlayerFixture::TearDown() {
-    endPlayer();
-    PlayLogic::setEngineFactory(nullptr);
+void ControllerFixture::TearDown() {
+    endPlayerNow();
+    setEngineFactory(nullptr);
     platform::setErrorBoxHook(nullptr);
     platform::setChooseOpenFileHook(nullptr);
     platform::setDefWindowProcHook(nullptr);
+    platform::setSleepHook(nullptr);
     layoutEnabled = false;
     fullScreen = false;
 }
 
-QString PlayerFixture::makeFiles(const QStringList& names) {
+QString ControllerFixture::makeFiles(const QStringList& names) {
     for (const QString& name : names) {
         QFile f(pathOf(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
@@ -59,15 +80,15 @@ QString PlayerFixture::makeFiles(const QStringList& names) {
     return names.isEmpty() ? QString() : pathOf(names.first());
 }
 
-QString PlayerFixture::pathOf(const QString& name) const {
+QString ControllerFixture::pathOf(const QString& name) const {
     return dir.path() + u'/' + name;
 }
 
-FakeEngine* PlayerFixture::engine() const {
+FakeEngine* ControllerFixture::engine() const {
     return playLogic != nullptr ? dynamic_cast<FakeEngine*>(playLogic->mediaPlayer) : nullptr;
 }
 
-void PlayerFixture::processEvents() {
+void ControllerFixture::processEvents() {
     // Events posted while handling others wait for the next pass.
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();

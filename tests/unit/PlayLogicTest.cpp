@@ -1,19 +1,17 @@
 #include "PlayerFixture.h"
 
 #include "platform/AppGlobals.h"
-#include "app/MainWindow.h"
+#include "platform/Shell.h"
 #include "playback/PlayLogic.h"
-#include "ui/PlayWnd.h"
 
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QWidget>
 #include <thread>
-#include <vlc/vlc.h>
+#include <utility>
 
 namespace {
 
-using PlayLogicTest = PlayerFixture;
+using PlayLogicTest = ControllerFixture;
 
 const QStringList abc = {"a.mp4", "b.mp4", "c.mp4"};
 
@@ -36,8 +34,8 @@ TEST_F(PlayLogicTest, OpenFilePlaysAndBuildsTheFolderList) {
     EXPECT_EQ(playLogic->playList.currentIndex(), 1);
     EXPECT_TRUE(playLogic->canSkip());
     // The engine draws into the video window's render window, shown for media with video.
-    EXPECT_EQ(engine()->window, playWnd->renderHwnd);
-    EXPECT_TRUE(playWnd->renderWindowVisible());
+    EXPECT_EQ(engine()->window, video.renderWindow());
+    EXPECT_TRUE(video.visible);
     EXPECT_TRUE(errorBoxes.empty());
 }
 
@@ -45,11 +43,11 @@ TEST_F(PlayLogicTest, EngineIsMadeOnceAndReusedForLaterFiles) {
     makeFiles(abc);
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     FakeEngine* first = engine();
-    QWidget* render = playWnd->renderHwnd;
+    QWidget* render = video.renderWindow();
     ASSERT_TRUE(playLogic->openFile(pathOf("c.mp4")));
     EXPECT_EQ(enginesMade, 1);
     EXPECT_EQ(engine(), first);
-    EXPECT_EQ(playWnd->renderHwnd, render);
+    EXPECT_EQ(engine()->window, render);
     EXPECT_EQ(playLogic->fileName, "c.mp4");
 }
 
@@ -393,15 +391,16 @@ TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     engine()->stuckPlaying = true;
-    QElapsedTimer clock;
-    clock.start();
+    unsigned long slept = 0;
+    platform::setSleepHook([&slept](unsigned long ms) { slept += ms; });
     playLogic->pause();
-    const qint64 pauseMs = clock.restart();
+    const unsigned long pauseMs = std::exchange(slept, 0);
     playLogic->stop();
-    const qint64 stopMs = clock.elapsed();
-    EXPECT_GE(pauseMs, 4900);
-    EXPECT_LT(pauseMs, 6000);
-    EXPECT_LT(stopMs, 6000);
+    const unsigned long stopMs = slept;
+    EXPECT_GE(pauseMs, 4900u);
+    EXPECT_LT(pauseMs, 6000u);
+    EXPECT_GE(stopMs, 4900u);
+    EXPECT_LT(stopMs, 6000u);
 }
 
 TEST_F(PlayLogicTest, MediaKindComesFromTheTextAfterTheLastDot) {
@@ -418,18 +417,16 @@ TEST_F(PlayLogicTest, MediaKindComesFromTheTextAfterTheLastDot) {
 TEST_F(PlayLogicTest, EngineEventsRunOnTheGuiThreadInOrder) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
-    playWnd->showRenderWindow(false);
+    video.showRenderWindow(false);
     engine()->volume = 100;
     playLogic->volume = 20;
 
-    libvlc_event_t event{};
-    event.type = libvlc_MediaPlayerPlaying;
-    std::thread([&] { PlayLogic::handleProc(&event, nullptr); }).join();
-    EXPECT_FALSE(playWnd->renderWindowVisible()) << "nothing happens on the calling thread";
+    std::thread([] { PlayLogic::handleProc(eventPlaying); }).join();
+    EXPECT_FALSE(video.visible) << "nothing happens on the calling thread";
     EXPECT_EQ(engine()->volume, 100);
 
     processEvents();
-    EXPECT_TRUE(playWnd->renderWindowVisible());
+    EXPECT_TRUE(video.visible);
     EXPECT_EQ(engine()->volume, 20);
 }
 
@@ -437,24 +434,23 @@ TEST_F(PlayLogicTest, TimeEventsShowVideoOnceATrackIsReportedButNeverHideIt) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     engine()->video = false;
-    playWnd->showRenderWindow(false);
-    playLogic->onEngineEvent(libvlc_MediaPlayerTimeChanged);
-    EXPECT_FALSE(playWnd->renderWindowVisible());
+    video.showRenderWindow(false);
+    playLogic->onEngineEvent(eventTimeChanged);
+    EXPECT_FALSE(video.visible);
     engine()->video = true;
-    playLogic->onEngineEvent(libvlc_MediaPlayerTimeChanged);
-    EXPECT_TRUE(playWnd->renderWindowVisible());
+    playLogic->onEngineEvent(eventTimeChanged);
+    EXPECT_TRUE(video.visible);
     engine()->video = false;
-    playLogic->onEngineEvent(libvlc_MediaPlayerTimeChanged);
-    EXPECT_TRUE(playWnd->renderWindowVisible());
+    playLogic->onEngineEvent(eventTimeChanged);
+    EXPECT_TRUE(video.visible);
 }
 
 TEST_F(PlayLogicTest, EventsAfterTeardownAreDropped) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
-    libvlc_event_t event{};
-    event.type = libvlc_MediaPlayerPlaying;
-    PlayLogic::handleProc(&event, nullptr);
-    teardown();
+    PlayLogic::handleProc(eventPlaying);
+    delete playLogic;
+    playLogic = nullptr;
     processEvents(); // must not touch the released controller
     EXPECT_EQ(playLogic, nullptr);
 }
@@ -470,8 +466,7 @@ TEST_F(PlayLogicTest, DiagnosticLinesGoToTheDebugLog) {
         });
     makeFiles({"a.mp4", "b.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
-    for (int type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused, libvlc_MediaPlayerStopped,
-                     libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerEndReached})
+    for (int type : {eventPlaying, eventPaused, eventStopped, eventTimeChanged, eventEndReached})
         playLogic->onEngineEvent(type);
     engine()->state = 6;
     playLogic->timerProc();

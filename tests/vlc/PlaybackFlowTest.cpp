@@ -1,14 +1,13 @@
 #include "PlayerFixture.h"
 #include "Waiting.h"
-#include "platform/AppGlobals.h"
 #include "app/Entry.h"
+#include "platform/AppGlobals.h"
 #include "platform/Shell.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
-#include <vlc/vlc.h>
 
 namespace {
 
@@ -43,26 +42,26 @@ constexpr int startMs = 5000;
 TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
     ASSERT_TRUE(playLogic->openFile(clipPath("folder/a.mp4")));
     ASSERT_EQ(playLogic->playList.count(), 3);
-    ASSERT_TRUE(waitFor([this] { return state() == libvlc_Playing; }, startMs));
+    ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
 
     // Polled far more often than the timer ticks, so the moment of the end is seen.
-    ASSERT_TRUE(waitFor([this] { return state() == libvlc_Ended; }, startMs));
+    ASSERT_TRUE(waitFor([this] { return state() == stateEnded; }, startMs));
     QElapsedTimer sinceEnd;
     sinceEnd.start();
     ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, 2000));
     EXPECT_LE(sinceEnd.elapsed(), mainTimerPeriodMs + 150);
-    EXPECT_TRUE(waitFor([this] { return state() == libvlc_Playing; }, startMs));
+    EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
     EXPECT_EQ(playLogic->playList.currentIndex(), 1);
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PlaybackFlowTest, EndOfTheLastFileStops) {
     ASSERT_TRUE(playLogic->openFile(clipPath("folder/c.mp4")));
-    ASSERT_TRUE(waitFor([this] { return state() == libvlc_Playing; }, startMs));
-    ASSERT_TRUE(waitFor([this] { return state() == libvlc_Stopped; }, startMs));
+    ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
+    ASSERT_TRUE(waitFor([this] { return state() == stateStopped; }, startMs));
     // A few ticks later it has not wrapped round to the first file.
     waitFor([] { return false; }, 3 * mainTimerPeriodMs);
-    EXPECT_EQ(state(), libvlc_Stopped);
+    EXPECT_EQ(state(), stateStopped);
     EXPECT_EQ(current(), QStringLiteral("c.mp4"));
     EXPECT_EQ(playLogic->playList.currentIndex(), 2);
 }
@@ -88,12 +87,12 @@ TEST_F(PlaybackFlowTest, BadFilesLeaveThePlayerReadyForTheNextGoodOne) {
     // without "mp4" after its last '.' is refused at once.
     ASSERT_TRUE(playLogic->openFile(clipPath("random.mp4")));
     EXPECT_TRUE(
-        waitFor([this] { return state() == libvlc_Error || state() == libvlc_Ended; }, startMs));
+        waitFor([this] { return state() == stateError || state() == stateEnded; }, startMs));
     EXPECT_FALSE(playLogic->openFile(clipPath("clip.avi")));
     EXPECT_EQ(errors, QStringList{"Could not load the file"});
     EXPECT_EQ(current(), QStringLiteral("random.mp4"));
 
     ASSERT_TRUE(playLogic->openFile(clipPath("clip.mp4")));
-    EXPECT_TRUE(waitFor([this] { return state() == libvlc_Playing; }, startMs));
+    EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
     EXPECT_EQ(current(), QStringLiteral("clip.mp4"));
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+// The adapter is checked against what the library itself reports.
+#include <vlc/vlc.h>
 
 namespace {
 
@@ -26,7 +28,7 @@ protected:
     void playClip(const QString& path) {
         ASSERT_TRUE(engine.openMedia(path)) << path.toStdString();
         engine.play();
-        ASSERT_TRUE(waitFor([this] { return engine.getState() == libvlc_Playing; }, startMs))
+        ASSERT_TRUE(waitFor([this] { return engine.getState() == statePlaying; }, startMs))
             << path.toStdString() << " reached state " << engine.getState();
     }
 
@@ -85,14 +87,14 @@ TEST(VlcPlayerFresh, AnswersNeutrallyBeforeAndAfterRelease) {
         EXPECT_EQ(engine.player, nullptr);
         EXPECT_EQ(engine.media, nullptr);
     };
-    EXPECT_EQ(engine.eventCallback, nullptr);
+    EXPECT_EQ(engine.eventHandler, nullptr);
     EXPECT_EQ(engine.eventManager, nullptr);
     EXPECT_EQ(engine.version, libvlc_get_version());
     expectNeutral("constructed");
 
     ASSERT_TRUE(engine.initialize(nullptr));
     EXPECT_NE(engine.eventManager, nullptr);
-    EXPECT_EQ(engine.getState(), libvlc_NothingSpecial);
+    EXPECT_EQ(engine.getState(), stateNothingSpecial);
     engine.release();
     EXPECT_EQ(engine.eventManager, nullptr);
     expectNeutral("released");
@@ -111,7 +113,7 @@ TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
         << "time stayed at " << engine.getTime();
 
     engine.pause();
-    EXPECT_TRUE(waitFor([this] { return engine.getState() == libvlc_Paused; }, startMs));
+    EXPECT_TRUE(waitFor([this] { return engine.getState() == statePaused; }, startMs));
     EXPECT_FALSE(engine.isPlaying());
 }
 
@@ -129,7 +131,7 @@ TEST_F(VlcPlayerTest, LengthIsAskedUntilKnownAndForgottenOnStop) {
     engine.stop();
     EXPECT_EQ(engine.cachedLength, 0);
     EXPECT_FALSE(engine.isPlaying());
-    EXPECT_EQ(engine.getState(), libvlc_Stopped);
+    EXPECT_EQ(engine.getState(), stateStopped);
 }
 
 TEST_F(VlcPlayerTest, OpeningAnotherFileStopsAndReplacesTheMedia) {
@@ -216,7 +218,7 @@ TEST_F(VlcPlayerTest, UnplayableFilesOpenButNeverPlay) {
         EXPECT_TRUE(waitFor(
             [this] {
                 const int state = engine.getState();
-                return state == libvlc_Error || state == libvlc_Ended;
+                return state == stateError || state == stateEnded;
             },
             startMs))
             << "state " << engine.getState();

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// What the controller asks of the video window around the engine's picture.
+class VideoView {
+public:
+    virtual ~VideoView() = default;
+    // Prepares the render window for a media kind; false when the kind has none.
+    virtual bool open(int kind) = 0;
+    // The window the engine draws into, or null.
+    virtual QWidget* renderWindow() = 0;
+    virtual void showRenderWindow(bool show) = 0;
+    // True when the render window exists and is hidden.
+    virtual bool renderWindowHidden() = 0;
+};
