@@ -9,9 +9,17 @@ static void initResources() {
 
 namespace platform {
 
-QIcon loadIcon(const QString& name) {
+namespace {
+
+void registerOnce() {
     static const bool registered = (initResources(), true);
     Q_UNUSED(registered);
+}
+
+} // namespace
+
+QIcon loadIcon(const QString& name) {
+    registerOnce();
     static constexpr int sizes[] = {16, 24, 32, 48, 64, 128, 256};
     QIcon icon;
     for (int size : sizes) {
@@ -20,6 +28,33 @@ QIcon loadIcon(const QString& name) {
             icon.addFile(file, QSize(size, size));
     }
     return icon;
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+
+std::function<std::optional<QByteArray>(const QString&)>& pngHook() {
+    static std::function<std::optional<QByteArray>(const QString&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setPngResourceHook(std::function<std::optional<QByteArray>(const QString& name)> hook) {
+    pngHook() = std::move(hook);
+}
+
+std::optional<QByteArray> findPngResource(const QString& name) {
+    if (pngHook())
+        return pngHook()(name);
+    registerOnce();
+    QFile file(QStringLiteral(":/png/%1.png").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 } // namespace platform

@@ -3,8 +3,10 @@
 #include "platform/Window.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWidget>
+#include <new>
 
 void centerWindow(QWidget* window) {
     if (!platform::isWindow(window))
@@ -30,4 +32,10 @@ void setClientSize(QWidget* window, int width, int height) {
     // A widget's size is its client size; the frame comes on top of it.
     if (platform::isWindow(window))
         window->resize(width, height);
+}
+
+QImage* loadPngResource(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return nullptr;
+    return new (std::nothrow) QImage(QImage::fromData(bytes, "PNG"));
 }
