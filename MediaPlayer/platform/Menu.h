@@ -16,8 +16,8 @@ namespace platform {
 class Menu {
 public:
     struct Item {
-        int id = 0;     // 0 for a separator or a popup
-        QString text;   // a tab separates the shortcut text, '&' marks the access letter
+        int id = 0;   // 0 for a separator or a popup
+        QString text; // a tab separates the shortcut text, '&' marks the access letter
         bool grayed = false;
         std::unique_ptr<Menu> popup;
 

@@ -18,9 +18,9 @@ void StaticText::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBackground(palette().brush(QPalette::Window));
     painter.setBackgroundMode(Qt::OpaqueMode);
-    const LRESULT answer = sendMessage(parentWidget(), WM_CTLCOLORSTATIC,
-                                       reinterpret_cast<WPARAM>(&painter),
-                                       reinterpret_cast<LPARAM>(this));
+    const LRESULT answer =
+        sendMessage(parentWidget(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&painter),
+                    reinterpret_cast<LPARAM>(this));
     const auto* brush = reinterpret_cast<const QBrush*>(answer);
     painter.fillRect(rect(), brush != nullptr ? *brush : palette().brush(QPalette::Window));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);

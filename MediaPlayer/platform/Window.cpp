@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>

@@ -144,7 +144,8 @@ void PlayWnd::layoutChildren() {
 }
 
 bool PlayWnd::logoShown() const {
-    if (logo == nullptr)
+    // A resource that did not decode leaves an empty image: nothing to show.
+    if (logo == nullptr || logo->isNull())
         return false;
     // A picture on screen covers the logo; media without video leaves it in view.
     const int state = engineState();
@@ -157,7 +158,7 @@ void PlayWnd::paint(QPainter* painter, bool isRenderWindow) {
     const int w = hwnd->width();
     const int h = hwnd->height();
     painter->fillRect(QRect(0, 0, w, h), Qt::black);
-    if (isRenderWindow || !logoShown() || logo->isNull())
+    if (isRenderWindow || !logoShown())
         return;
     const QRect at((w - logo->width()) / 2, (h - logo->height()) / 2, logo->width(),
                    logo->height());
@@ -203,8 +204,7 @@ void PlayWnd::autoHideCursor() {
     }
     // Small movements leave the anchor where it is, so a slow drift still counts as a move
     // once it adds up.
-    if (engineState() != statePlaying || !platform::isWindow(hwnd) ||
-        !screenRect(hwnd).contains(p))
+    if (engineState() != statePlaying || !platform::isWindow(hwnd) || !screenRect(hwnd).contains(p))
         return;
     // Unsigned 32-bit difference: right across the tick count's wrap-around.
     if (platform::tickCount() - lastActivity < cursorHideDelayMs)

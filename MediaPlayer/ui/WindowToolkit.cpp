@@ -21,7 +21,8 @@ std::map<const QWidget*, QRgb> linkColors;
 std::map<const QWidget*, QString> linkUrls;
 
 void initWindowToolkit() {
-    std::optional<platform::WindowClass> link = platform::classInfo(QLatin1String(platform::staticClassName));
+    std::optional<platform::WindowClass> link =
+        platform::classInfo(QLatin1String(platform::staticClassName));
     if (!link)
         return;
     link->name = QLatin1String(hyperlinkClassName);
@@ -36,14 +37,15 @@ void shutdownWindowToolkit() {
 }
 
 QWidget* createCreditLink(const QFont* font, QWidget* parent) {
-    const QFont linkFont = font != nullptr ? *font : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont linkFont =
+        font != nullptr ? *font : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const QString text = QString::fromUtf8(creditText);
     const QFontMetrics metrics(linkFont);
     const QSize size(metrics.horizontalAdvance(text), metrics.height());
-    platform::StaticText* link = platform::createStaticText(
-        QLatin1String(hyperlinkClassName), text,
-        platform::WS_CHILD | platform::WS_VISIBLE | platform::SS_NOTIFY, QRect(QPoint(0, 0), size),
-        parent, 0);
+    platform::StaticText* link =
+        platform::createStaticText(QLatin1String(hyperlinkClassName), text,
+                                   platform::WS_CHILD | platform::WS_VISIBLE | platform::SS_NOTIFY,
+                                   QRect(QPoint(0, 0), size), parent, 0);
     if (link == nullptr)
         return nullptr;
     link->setFont(linkFont);
