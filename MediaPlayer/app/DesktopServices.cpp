@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int statePlaying = 3;
-
 std::unique_ptr<MprisService>& mpris() {
     static std::unique_ptr<MprisService> service;
     return service;

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int statePlaying = 3;
-constexpr int statePaused = 4;
-
 const QString playing = QStringLiteral("Playing");
 const QString paused = QStringLiteral("Paused");
 const QString stopped = QStringLiteral("Stopped");

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int statePlaying = 3;
-constexpr int statePaused = 4;
-
 // Paths waiting for their WM_APP_REMOTE; a message carries no text of its own.
 QStringList& pendingOpens() {
     static QStringList paths;
