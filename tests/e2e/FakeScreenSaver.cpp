@@ -30,8 +30,14 @@ int FakeScreenSaver::unInhibitCalls() const {
     return unInhibits;
 }
 
-uint FakeScreenSaver::Inhibit(const QString&, const QString&) {
+QStringList FakeScreenSaver::callers() const {
     const QMutexLocker lock(&mutex);
+    return applications;
+}
+
+uint FakeScreenSaver::Inhibit(const QString& application, const QString& reason) {
+    const QMutexLocker lock(&mutex);
+    applications << application + QStringLiteral(": ") + reason;
     ++inhibits;
     active.insert(nextCookie);
     return nextCookie++;

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 namespace e2e {
@@ -27,6 +28,8 @@ public:
     int held() const;
     int inhibitCalls() const;
     int unInhibitCalls() const;
+    // Who asked, one entry a call.
+    QStringList callers() const;
 
 public slots:
     uint Inhibit(const QString& application, const QString& reason);
@@ -36,6 +39,7 @@ private:
     QThread thread;
     mutable QMutex mutex;
     QSet<uint> active;
+    QStringList applications;
     uint nextCookie = 7001;
     int inhibits = 0;
     int unInhibits = 0;

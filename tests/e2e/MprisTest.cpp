@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MprisTest, SoundAloneDoesNotHoldTheScreenSaver) {
     ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("audio.mp4"))}}));
     ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));
-    EXPECT_TRUE(holdsFor([&] { return screenSaver.inhibitCalls() == 0; }, 1200));
+    EXPECT_TRUE(holdsFor([&] { return screenSaver.inhibitCalls() == 0; }, 1200))
+        << screenSaver.callers().join(u',').toStdString();
 }
 
 } // namespace
