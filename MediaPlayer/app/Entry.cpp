@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include "app/Corvilo.h"
+#include "app/DesktopServices.h"
 #include "app/Layout.h"
 #include "app/MainWindow.h"
 #include "platform/AppGlobals.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 #include <new>
 
 QString commandLineOf(int argc, char* argv[]) {
@@ -27,7 +29,14 @@ QString commandLineOf(int argc, char* argv[]) {
 
 int wWinMain(int argc, char* argv[]) {
     platform::preferX11();
+    // Qt would abort with a core dump; one line and a failure code say it plainly.
+    if (!platform::displayReachable()) {
+        std::fputs("corvilo: cannot connect to a display\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
+    // Lets window managers and task bars match the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf16(product::desktopId));
     app.setApplicationName(QString::fromUtf16(product::productId));
     app.setOrganizationName(QString::fromUtf16(product::makerName));
     // The close sequence decides when the program ends, not the last window.
@@ -43,6 +52,7 @@ int wWinMain(int argc, char* argv[]) {
         playLogic->openFile(commandLine);
     mainWindow->setAcceptDrops(true);
     platform::installAccelerators(mainWindow, mainAccelerators());
+    startDesktopServices();
 
     const int code = QApplication::exec();
     exitApp();

@@ -2,7 +2,9 @@
 
 #include "app/AboutBox.h"
 #include "app/Advertising.h"
+#include "app/DesktopServices.h"
 #include "app/Layout.h"
+#include "app/RemoteControl.h"
 #include "platform/AppGlobals.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
@@ -76,6 +78,7 @@ void onTimer() {
         playWnd->autoHideCursor();
     if (playLogic != nullptr)
         playLogic->timerProc();
+    refreshDesktopServices();
 }
 
 } // namespace
@@ -115,6 +118,8 @@ LRESULT mainWndProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<const platform::DropFiles*>(wParam));
         return 0;
+    case WM_APP_REMOTE:
+        return onRemoteMessage(wParam, lParam);
     default:
         return platform::defWindowProc(window, message, wParam, lParam);
     }
@@ -178,6 +183,7 @@ void teardown() {
     if (platform::isWindow(mainWindow) && timerId != 0)
         mainWindow->killTimer(timerId);
     timerId = 0;
+    stopDesktopServices();
     if (playWnd != nullptr) {
         playWnd->destroyWindows();
         playWnd = nullptr;

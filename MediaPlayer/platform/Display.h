@@ -10,6 +10,11 @@ namespace platform {
 // engine can only draw its picture into an X11 window.
 void preferX11();
 
+// True when Qt will use another platform than X11, or when the X server named by DISPLAY
+// accepts a connection. Asked before the application object is made: Qt ends the process
+// with a core dump when it cannot connect.
+bool displayReachable();
+
 // The id the engine draws into: the window's X11 id, or 0 for no window.
 std::uint32_t nativeWindowId(QWidget* window);
 

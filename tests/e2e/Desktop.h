@@ -64,6 +64,7 @@ struct Launch {
     QStringList args;
     QString alsaConfig = {}; // the ALSA configuration; empty: a null sound device
     QString pathFirst = {};  // a folder searched before PATH for programs the player starts
+    QString program = {};    // empty: the built player
 };
 
 class Player {

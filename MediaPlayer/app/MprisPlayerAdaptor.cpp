@@ -1,0 +1,126 @@
+#include "app/MprisPlayerAdaptor.h"
+
+#include "app/MprisService.h"
+#include "app/RemoteControl.h"
+#include "platform/AppGlobals.h"
+#include "playback/PlayLogic.h"
+#include "res/resource.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* owner)
+    : QDBusAbstractAdaptor(owner), service(owner) {}
+
+QVariant MprisPlayerAdaptor::property(const QString& name) const {
+    return service->playerProperties().value(name);
+}
+
+QString MprisPlayerAdaptor::playbackStatus() const {
+    return property(QStringLiteral("PlaybackStatus")).toString();
+}
+
+double MprisPlayerAdaptor::rate() const {
+    return 1.0;
+}
+
+double MprisPlayerAdaptor::minimumRate() const {
+    return 1.0;
+}
+
+double MprisPlayerAdaptor::maximumRate() const {
+    return 1.0;
+}
+
+QVariantMap MprisPlayerAdaptor::metadata() const {
+    return property(QStringLiteral("Metadata")).toMap();
+}
+
+double MprisPlayerAdaptor::volume() const {
+    return property(QStringLiteral("Volume")).toDouble();
+}
+
+void MprisPlayerAdaptor::setVolume(double value) {
+    if (!std::isfinite(value))
+        return;
+    // The player's volume goes from 0 to 100; louder than full is full.
+    postRemote(RemoteAction::setVolume, std::lround(std::clamp(value, 0.0, 1.0) * 100));
+}
+
+qlonglong MprisPlayerAdaptor::position() const {
+    return property(QStringLiteral("Position")).toLongLong();
+}
+
+bool MprisPlayerAdaptor::canGoNext() const {
+    return property(QStringLiteral("CanGoNext")).toBool();
+}
+
+bool MprisPlayerAdaptor::canGoPrevious() const {
+    return property(QStringLiteral("CanGoPrevious")).toBool();
+}
+
+bool MprisPlayerAdaptor::canPlay() const {
+    return property(QStringLiteral("CanPlay")).toBool();
+}
+
+bool MprisPlayerAdaptor::canPause() const {
+    return property(QStringLiteral("CanPause")).toBool();
+}
+
+bool MprisPlayerAdaptor::canSeek() const {
+    return property(QStringLiteral("CanSeek")).toBool();
+}
+
+bool MprisPlayerAdaptor::canControl() const {
+    return true;
+}
+
+void MprisPlayerAdaptor::Next() {
+    postCommand(ID_NEXT);
+}
+
+void MprisPlayerAdaptor::Previous() {
+    postCommand(ID_PREVIOUS);
+}
+
+void MprisPlayerAdaptor::Pause() {
+    postCommand(ID_PAUSE);
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    postCommand(ID_PLAY);
+}
+
+void MprisPlayerAdaptor::Stop() {
+    postCommand(ID_STOP);
+}
+
+void MprisPlayerAdaptor::Play() {
+    postRemote(RemoteAction::play);
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+    postRemote(RemoteAction::seekBy, offset / 1000);
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+    // A position meant for another file, or outside this one, is ignored.
+    if (trackId != service->trackId() || position < 0 || position > service->lengthMs() * 1000)
+        return;
+    postRemote(RemoteAction::seekTo, position / 1000);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& uri, const QDBusMessage& message) {
+    const QUrl url(uri);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (path.isEmpty() || playLogic == nullptr || !playLogic->playList.isSupported(path)) {
+        message.setDelayedReply(true);
+        service->connection().send(message.createErrorReply(
+            QDBusError::NotSupported, QStringLiteral("Only file URIs of mp4 files can be opened")));
+        return;
+    }
+    postRemoteOpen(path);
+}

@@ -1,0 +1,117 @@
+#include "app/RemoteControl.h"
+
+#include "app/DesktopServices.h"
+#include "platform/AppGlobals.h"
+#include "platform/Window.h"
+#include "playback/MediaPlayer.h"
+#include "playback/PlayLogic.h"
+#include "res/resource.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+// Paths waiting for their WM_APP_REMOTE; a message carries no text of its own.
+QStringList& pendingOpens() {
+    static QStringList paths;
+    return paths;
+}
+
+// The engine when it holds a file that can be moved in.
+MediaPlayer* seekableEngine() {
+    MediaPlayer* engine = playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
+    if (engine == nullptr)
+        return nullptr;
+    const int state = engine->getState();
+    return state == statePlaying || state == statePaused ? engine : nullptr;
+}
+
+void play(std::int64_t) {
+    if (playLogic != nullptr && !playLogic->isPlaying())
+        platform::sendMessage(mainWindow, WM_COMMAND, ID_PLAY, 0);
+}
+
+void seekTo(std::int64_t ms) {
+    if (MediaPlayer* engine = seekableEngine()) {
+        const std::int64_t length = engine->getLength();
+        engine->setTime(std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(length, 0)));
+    }
+}
+
+void seekBy(std::int64_t offsetMs) {
+    MediaPlayer* engine = seekableEngine();
+    if (engine == nullptr)
+        return;
+    const std::int64_t target = engine->getTime() + offsetMs;
+    const std::int64_t length = engine->getLength();
+    // Past the end means the next file, where there is one.
+    if (length > 0 && target >= length && playLogic->canSkip())
+        platform::sendMessage(mainWindow, WM_COMMAND, ID_NEXT, 0);
+    else
+        seekTo(target);
+}
+
+void setVolume(std::int64_t value) {
+    if (playLogic != nullptr)
+        playLogic->setVolume(static_cast<int>(std::clamp<std::int64_t>(value, 0, 100)));
+}
+
+void openFile(std::int64_t) {
+    if (pendingOpens().isEmpty())
+        return;
+    const QString path = pendingOpens().takeFirst();
+    if (playLogic != nullptr)
+        playLogic->openFile(path);
+}
+
+void raise(std::int64_t) {
+    if (!platform::isWindow(mainWindow))
+        return;
+    mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+struct RemoteRow {
+    RemoteAction action;
+    void (*run)(std::int64_t value);
+};
+
+constexpr RemoteRow remoteTable[] = {
+    {RemoteAction::play, play},         {RemoteAction::seekBy, seekBy},
+    {RemoteAction::seekTo, seekTo},     {RemoteAction::setVolume, setVolume},
+    {RemoteAction::openFile, openFile}, {RemoteAction::raise, raise},
+};
+
+} // namespace
+
+void postCommand(int id) {
+    if (platform::isWindow(mainWindow))
+        platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void postRemote(RemoteAction action, std::int64_t value) {
+    if (platform::isWindow(mainWindow))
+        platform::postMessage(mainWindow, WM_APP_REMOTE, static_cast<WPARAM>(action),
+                              static_cast<LPARAM>(value));
+}
+
+void postRemoteOpen(const QString& path) {
+    if (!platform::isWindow(mainWindow))
+        return;
+    pendingOpens().append(path);
+    postRemote(RemoteAction::openFile);
+}
+
+LRESULT onRemoteMessage(WPARAM wParam, LPARAM lParam) {
+    for (const RemoteRow& row : remoteTable) {
+        if (static_cast<WPARAM>(row.action) == wParam) {
+            row.run(static_cast<std::int64_t>(lParam));
+            refreshDesktopServices();
+            return 0;
+        }
+    }
+    return 0;
+}

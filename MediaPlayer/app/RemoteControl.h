@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/messages.h"
+
+#include <QString>
+#include <cstdint>
+
+// Requests from outside the window (the session bus) reach the main window as a posted
+// message, as commands from keys do, and run there on the GUI thread.
+inline constexpr UINT WM_APP_REMOTE = WM_APP + 510;
+
+// wParam of WM_APP_REMOTE; lParam carries the value, in milliseconds for times.
+enum class RemoteAction : WPARAM {
+    play = 1,  // play unless already playing
+    seekBy,    // move by a signed offset
+    seekTo,    // move to a position
+    setVolume, // 0 to 100
+    openFile,  // the oldest path given to postRemoteOpen
+    raise,     // bring the main window to the front
+};
+
+// Posts a command id to the main window, as an accelerator would.
+void postCommand(int id);
+void postRemote(RemoteAction action, std::int64_t value = 0);
+void postRemoteOpen(const QString& path);
+
+// The main window's handling of WM_APP_REMOTE.
+LRESULT onRemoteMessage(WPARAM wParam, LPARAM lParam);

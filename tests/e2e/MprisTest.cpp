@@ -1,0 +1,242 @@
+#include "Desktop.h"
+#include "FakeScreenSaver.h"
+#include "PropertiesRecorder.h"
+#include "SessionBus.h"
+
+#include <QDBusObjectPath>
+#include <QUrl>
+#include <algorithm>
+
+namespace e2e {
+namespace {
+
+const QString service = QStringLiteral("org.mpris.MediaPlayer2.corvilo");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// The player on a private session bus, with a screen saver service there to talk to.
+class MprisTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(bus.start()) << "no private dbus-daemon";
+        ASSERT_TRUE(screenSaver.serveOn(bus.connection()));
+    }
+
+    // Starts the player and waits until it owns its name on the bus.
+    [[nodiscard]] bool startOnBus(const Launch& launch) {
+        if (!start(launch))
+            return false;
+        if (waitFor([&] { return bus.names().contains(service); }, 3000))
+            return true;
+        ADD_FAILURE() << "the player took no name on the bus";
+        return false;
+    }
+
+    QVariant property(const QString& name) const {
+        return bus.property(service, playerInterface, name);
+    }
+    QVariantMap metadata() const { return property(QStringLiteral("Metadata")).toMap(); }
+    ::testing::AssertionResult waitForProperty(const QString& name, const QVariant& value,
+                                               int timeoutMs = 2000) {
+        if (waitFor([&] { return property(name) == value; }, timeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " is " << property(name).toString().toStdString();
+    }
+    bool call(const QString& method, const QStringList& args = {}) {
+        bool ok = false;
+        bus.call(service, playerInterface + u'.' + method, args, &ok);
+        return ok;
+    }
+    bool setVolume(const QString& value) {
+        bool ok = false;
+        bus.call(service, QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                 {playerInterface, QStringLiteral("Volume"), QStringLiteral("<%1>").arg(value)},
+                 &ok);
+        return ok;
+    }
+    // Waits until the file has played a little: a file that has just started is not
+    // skipped, by keys or by the bus.
+    bool waitUntilUnderway() {
+        return waitFor([&] { return property(QStringLiteral("Position")).toLongLong() > 0; }, 3000);
+    }
+
+    SessionBus bus;
+    FakeScreenSaver screenSaver;
+};
+
+const QString playing = QStringLiteral("Playing");
+const QString paused = QStringLiteral("Paused");
+
+// steps.mp4 is red, green, blue and white for 5 s each.
+TEST_F(MprisTest, SeekPlayPauseAndVolumeWorkAsTheKeysDo) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("steps/steps.mp4"))}}));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 3000));
+    EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing);
+    EXPECT_EQ(property(QStringLiteral("CanSeek")), true);
+
+    ASSERT_TRUE(call(QStringLiteral("Seek"), {QStringLiteral("5000000")}));
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
+    EXPECT_GE(property(QStringLiteral("Position")).toLongLong(), 5000000);
+
+    ASSERT_TRUE(call(QStringLiteral("PlayPause")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), paused));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("handleProc: libvlc_MediaPlayerPaused"),
+                                           1, 2000));
+    EXPECT_EQ(player->title(), QStringLiteral("Corvilo - steps.mp4"));
+    ASSERT_TRUE(call(QStringLiteral("PlayPause")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing));
+
+    // The bus and the keys move one and the same volume.
+    ASSERT_TRUE(setVolume(QStringLiteral("0.3")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Volume"), 0.3));
+    ASSERT_TRUE(player->keys(QStringLiteral("Up")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Volume"), 0.4));
+    ASSERT_TRUE(player->keys(QStringLiteral("m")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Volume"), 0.0));
+    ASSERT_TRUE(setVolume(QStringLiteral("1.5")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Volume"), 1.0)) << "full is as loud as it goes";
+
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+TEST_F(MprisTest, NextAndPreviousStepThroughTheFolder) {
+    const QString first = clipPath(QStringLiteral("folder/a.mp4"));
+    ASSERT_TRUE(startOnBus({{first}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a.mp4"), 3000));
+    EXPECT_EQ(property(QStringLiteral("CanGoNext")), true);
+    EXPECT_EQ(property(QStringLiteral("CanGoPrevious")), true);
+    const QVariantMap a = metadata();
+    EXPECT_EQ(a.value(QStringLiteral("xesam:title")), QStringLiteral("a.mp4"));
+    EXPECT_EQ(a.value(QStringLiteral("xesam:url")), QUrl::fromLocalFile(first).toString());
+    EXPECT_EQ(a.value(QStringLiteral("mpris:length")).toLongLong() / 100000, 20) << "2 s";
+
+    ASSERT_TRUE(waitUntilUnderway());
+    ASSERT_TRUE(call(QStringLiteral("Next")));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 3000));
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
+    const QVariantMap b = metadata();
+    EXPECT_EQ(b.value(QStringLiteral("xesam:title")), QStringLiteral("b.mp4"));
+    EXPECT_NE(b.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(),
+              a.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>());
+
+    ASSERT_TRUE(waitUntilUnderway());
+    ASSERT_TRUE(call(QStringLiteral("Previous")));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a.mp4"), 3000));
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+TEST_F(MprisTest, SpaceIsAnnouncedOnTheBus) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));
+    PropertiesRecorder recorder;
+    ASSERT_TRUE(recorder.listenOn(bus.connection(), service));
+
+    const auto announced = [&](const QString& status) {
+        return waitFor(
+            [&] {
+                const auto& all = recorder.changes();
+                return std::any_of(all.begin(), all.end(), [&](const QVariantMap& c) {
+                    return c.value(QStringLiteral("PlaybackStatus")) == status;
+                });
+            },
+            2000);
+    };
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    EXPECT_TRUE(announced(paused));
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    EXPECT_TRUE(announced(playing));
+    for (const QVariantMap& change : recorder.changes())
+        EXPECT_FALSE(change.contains(QStringLiteral("Position"))) << "position is never announced";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+TEST_F(MprisTest, OpenUriPlaysAnMp4FileAndRefusesTheRest) {
+    ASSERT_TRUE(startOnBus({}));
+    EXPECT_EQ(metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    EXPECT_EQ(property(QStringLiteral("CanPlay")), false);
+
+    EXPECT_FALSE(call(QStringLiteral("OpenUri"), {QStringLiteral("http://example.invalid/a.mp4")}));
+    EXPECT_FALSE(call(QStringLiteral("OpenUri"),
+                      {QUrl::fromLocalFile(clipPath(QStringLiteral("clip.txt"))).toString()}));
+
+    const QString clip = clipPath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(call(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(clip).toString()}));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), 3000));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing));
+    EXPECT_EQ(property(QStringLiteral("CanPlay")), true);
+}
+
+TEST_F(MprisTest, QuitClosesAsTheWindowDoes) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));
+    bool ok = false;
+    bus.call(service, QStringLiteral("org.mpris.MediaPlayer2.Quit"), {}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(waitFor([&] { return !player->running(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !bus.names().contains(service); }, 2000));
+}
+
+TEST_F(MprisTest, ASecondCopyTakesAnInstanceName) {
+    ASSERT_TRUE(startOnBus({}));
+    Player second({});
+    ASSERT_TRUE(second.start());
+    const QString instance = service + QStringLiteral(".instance%1").arg(second.pid());
+    EXPECT_TRUE(waitFor([&] { return bus.names().contains(instance); }, 3000));
+    bool ok = false;
+    bus.call(instance, QStringLiteral("org.freedesktop.DBus.Peer.Ping"), {}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(bus.names().contains(service)) << "the first copy keeps its name";
+}
+
+// --- the screen saver --------------------------------------------------------------------
+
+struct LetGoCase {
+    const char* name;
+    const char* clip;
+    // What ends the playing; true when it was done.
+    bool (*act)(MprisTest& test, Player& player);
+};
+
+class ScreenSaverTest : public MprisTest, public ::testing::WithParamInterface<LetGoCase> {
+public:
+    bool callStop() { return call(QStringLiteral("Stop")); }
+};
+
+TEST_P(ScreenSaverTest, HeldWhileVideoPlaysAndLetGoAfter) {
+    ASSERT_TRUE(startOnBus({{clipPath(QString::fromLatin1(GetParam().clip))}}));
+    ASSERT_TRUE(waitFor([&] { return screenSaver.held() == 1; }, 3000))
+        << "no inhibition while video plays";
+    EXPECT_TRUE(holdsFor([&] { return screenSaver.inhibitCalls() == 1; }, 500))
+        << "one inhibition, asked for once";
+
+    ASSERT_TRUE(GetParam().act(*this, *player));
+    EXPECT_TRUE(waitFor([&] { return screenSaver.held() == 0; }, 5000));
+    EXPECT_EQ(screenSaver.inhibitCalls(), 1);
+    EXPECT_EQ(screenSaver.unInhibitCalls(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ScreenSaverTest,
+    ::testing::Values(
+        LetGoCase{"Pause", "long.mp4",
+                  [](MprisTest&, Player& p) { return p.keys(QStringLiteral("space")); }},
+        LetGoCase{
+            "Stop", "long.mp4",
+            [](MprisTest& t, Player&) { return static_cast<ScreenSaverTest&>(t).callStop(); }},
+        // c.mp4 is the folder's last file: after it playback stays stopped.
+        LetGoCase{"EndOfTheLastFile", "folder/c.mp4", [](MprisTest&, Player&) { return true; }},
+        LetGoCase{"Close", "long.mp4",
+                  [](MprisTest&, Player& p) { return p.closeAndWait() == 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MprisTest, SoundAloneDoesNotHoldTheScreenSaver) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("audio.mp4"))}}));
+    ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));
+    EXPECT_TRUE(holdsFor([&] { return screenSaver.inhibitCalls() == 0; }, 1200))
+        << screenSaver.callers().join(u',').toStdString();
+}
+
+} // namespace
+} // namespace e2e
