@@ -10,6 +10,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
 #include "res/Product.h"
+#include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 
 #include <QApplication>
@@ -57,8 +58,10 @@ bool initMainWindow() {
         return false;
     if (!createChildWindows())
         return false;
+    playBar->updateVolume();
     timerId = mainWindow->startTimer(mainTimerPeriodMs);
     mainWindow->show();
+    playBar->updateButtons();
     layoutEnabled = true;
     layoutWindows();
     return true;
@@ -69,7 +72,11 @@ bool createChildWindows() {
     if (playWnd == nullptr || !playWnd->create(mainWindow))
         return false;
     playLogic->videoView = playWnd;
-    return true;
+    playBar = PlayBar::instance();
+    if (playBar == nullptr || !playBar->create(mainWindow))
+        return false;
+    playLogic->controlsView = playBar;
+    return playBar->setupFont();
 }
 
 void exitApp() {

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/messages.h"
+#include "playback/ControlsView.h"
+#include "ui/DrawBuffer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QImage;
+class QPainter;
+class QWidget;
+namespace platform {
+struct DrawItem;
+}
+
+// The control bar: the skinned strip under the video with the playback buttons, the time
+// slider and its text, the volume slider, Mute and Full Screen.
+class PlayBar : public ControlsView {
+public:
+    ~PlayBar() override;
+    PlayBar(const PlayBar&) = delete;
+    PlayBar& operator=(const PlayBar&) = delete;
+
+    // The one control bar, created on first use; null when it cannot be made.
+    static PlayBar* instance();
+    // The control bar if there is one, without making it.
+    static PlayBar* existing();
+    // Deletes the object behind instance() and forgets it.
+    static void deleteInstance();
+
+    bool create(QWidget* parent);
+    bool setupFont();
+    bool addToolTips();
+    // 0 without a window, 27 without a background image, else the image's height.
+    int getBarHeight() const;
+    QImage* findImage(int id) const;
+
+    void updateButtons() override;
+    void updateTime() override;
+    void updateVolume() override;
+    void resetTime() override;
+
+    void onSize();
+    int placeControl(int id, int x, int direction, int yOffset);
+    void placeTimeBar(int x, int width);
+
+    void autoHide();
+    void armAutoHide();
+    void disarmAutoHide();
+
+    // Painting.
+    void lock() { paintLock.lock(); }
+    void unlock() { paintLock.unlock(); }
+    void createBuffers();
+    void composeSliders();
+    void onPaint(QPainter* painter);
+    void onDrawItem(const platform::DrawItem& item);
+    void presentSliders(QPainter* target);
+    void restoreBackground(int id, QPainter& painter);
+    void copyButtonBackground(QPainter& painter, int id);
+    static void tileImage(QPainter& painter, const QImage* image, int x, int y, int width);
+    void drawVolumeBar(QPainter& painter);
+    void drawTimeBar(QPainter& painter);
+
+    // The sliders.
+    void onLButtonDown(LPARAM lParam);
+    void onDrag(LPARAM lParam);
+    void endDrag();
+
+    // A control's rectangle in the bar, when the bar has it as a live child.
+    std::optional<QRect> controlRect(int id) const;
+    QWidget* control(int id) const;
+
+    static constexpr int fallbackBarHeight = 27;
+    static constexpr QRgb backColour = 0x1C1C1C;
+    static constexpr QRgb textColour = 0x202020;
+    static constexpr int textPixelHeight = 11;
+    // Kept for the layered look the bar was designed with; a child window on X11 draws
+    // opaque and Qt double-buffers already.
+    static constexpr QRgb layeredColourKey = 0x000000;
+    static constexpr int layeredAlpha = 128;
+
+    QWidget* hwnd = nullptr;
+    std::map<std::uint32_t, std::unique_ptr<QImage>> images;
+    QColor backBrush{backColour};
+    std::unique_ptr<QImage> barBackground;
+    std::unique_ptr<QImage> volumeKnob;
+    std::unique_ptr<QImage> timeFill;
+    std::unique_ptr<QImage> timeKnob;
+    DrawBuffer composeBuffer;
+    DrawBuffer backgroundBuffer;
+    std::int32_t shownVolume = 100;
+    std::int64_t elapsedMs = 0;
+    std::int64_t totalMs = 0;
+    std::int32_t dragId = 0;
+    QPoint lastCursor;
+    std::uint32_t activityTick = 0;
+    bool drawnFlag = false;
+    std::mutex paintLock;
+    std::optional<QFont> textFont;
+
+private:
+    PlayBar();
+    int knobWidth(int sliderId) const;
+
+    // Knob widths, read once: the images never change.
+    int timeKnobWidth = 0;
+    int volumeKnobWidth = 0;
+    static PlayBar* self;
+};
+
+LRESULT playBarDialogProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam);
