@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <new>
 
@@ -81,8 +83,8 @@ PlayBar::PlayBar() {
 PlayBar::~PlayBar() {
     if (platform::getCapture() == hwnd)
         platform::releaseCapture();
-    if (platform::isWindow(hwnd))
-        platform::destroyWindow(hwnd);
+    if (platform::isWindow(window))
+        platform::destroyWindow(window);
     hwnd = nullptr;
 }
 
@@ -92,6 +94,11 @@ bool PlayBar::create(QWidget* parent) {
     hwnd = platform::createDialog(playBarTemplate(), parent, playBarDialogProc);
     if (hwnd == nullptr)
         return false;
+    window = hwnd;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i] = platform::getDlgItem(hwnd, firstControlId + int(i));
+    // The paint covers every pixel, so nothing under the bar needs painting first.
+    hwnd->setAttribute(Qt::WA_OpaquePaintEvent);
     hwnd->setProperty("corvilo.layeredColourKey", layeredColourKey);
     hwnd->setProperty("corvilo.layeredAlpha", layeredAlpha);
     hwnd->show();
@@ -107,7 +114,7 @@ bool PlayBar::setupFont() {
 }
 
 bool PlayBar::addToolTips() {
-    if (!platform::isWindow(hwnd))
+    if (!live())
         return false;
     for (const BarControl& row : barControls())
         if (row.tooltip != nullptr && row.tooltip[0] != '\0')
@@ -117,7 +124,7 @@ bool PlayBar::addToolTips() {
 }
 
 int PlayBar::getBarHeight() const {
-    if (!platform::isWindow(hwnd))
+    if (!live())
         return 0;
     return barBackground != nullptr ? barBackground->height() : fallbackBarHeight;
 }
@@ -128,10 +135,10 @@ QImage* PlayBar::findImage(int id) const {
 }
 
 QWidget* PlayBar::control(int id) const {
-    if (!platform::isWindow(hwnd))
+    const int i = id - firstControlId;
+    if (!live() || i < 0 || i >= int(controls.size()))
         return nullptr;
-    QWidget* child = platform::getDlgItem(hwnd, id);
-    return platform::isWindow(child) ? child : nullptr;
+    return controls[std::size_t(i)].data();
 }
 
 std::optional<QRect> PlayBar::controlRect(int id) const {
@@ -160,7 +167,7 @@ void PlayBar::updateButtons() {
 }
 
 void PlayBar::onSize() {
-    if (!platform::isWindow(hwnd))
+    if (!live())
         return;
     lock();
     placeControl(IDC_OPEN, 1, +1, 0);
@@ -176,6 +183,8 @@ void PlayBar::onSize() {
     const int e = placeControl(IDC_MUTE, d, -1, 3);
     const int rightEnd = placeControl(IDC_VOLUME_BAR, e, -1, 3);
     placeTimeBar(leftEnd, rightEnd - leftEnd);
+    if (const auto rc = controlRect(IDC_TIME_BAR))
+        makeStrips(rc->width());
 
     hwnd->update();
     createBuffers();
@@ -201,8 +210,30 @@ void PlayBar::placeTimeBar(int x, int width) {
         child->setGeometry(bar::timeBarRect(x, width, image->height(), getBarHeight()));
 }
 
+namespace {
+
+QImage tiledStrip(const QImage* image, int width) {
+    if (image == nullptr || width <= 0)
+        return QImage();
+    QImage strip(width, image->height(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    PlayBar::tileImage(painter, image, 0, 0, width);
+    return strip;
+}
+
+} // namespace
+
+void PlayBar::makeStrips(int width) {
+    if (trackStrip.width() != width)
+        trackStrip = tiledStrip(findImage(IDC_TIME_BAR), width);
+    if (fillStrip.width() != width)
+        fillStrip = tiledStrip(timeFill.get(), width);
+}
+
 void PlayBar::autoHide() {
-    if (activityTick == 0 || !platform::isWindow(hwnd))
+    if (activityTick == 0 || !live())
         return;
     const bool visible = !hwnd->isHidden();
     const QPoint cursor = platform::cursorPos();
@@ -243,11 +274,10 @@ void PlayBar::createBuffers() {
     backgroundBuffer.make(w, h);
     if (!backgroundBuffer.valid())
         return;
+    // As the window paints it: the brush under the tiled skin.
     QPainter painter(&backgroundBuffer.image());
-    if (barBackground != nullptr)
-        tileImage(painter, barBackground.get(), 0, 0, w);
-    else
-        painter.fillRect(QRect(0, 0, w, h), backBrush);
+    painter.fillRect(QRect(0, 0, w, h), backBrush);
+    tileImage(painter, barBackground.get(), 0, 0, w);
 }
 
 void PlayBar::composeSliders() {
@@ -257,12 +287,15 @@ void PlayBar::composeSliders() {
     drawTimeBar(painter);
 }
 
-void PlayBar::tileImage(QPainter& painter, const QImage* image, int x, int y, int width) {
+void PlayBar::tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
+                        const QRect& within) {
     if (image == nullptr || image->width() == 0)
         return;
     int done = 0;
     for (const int tw : bar::tileWidths(width, image->width())) {
-        painter.drawImage(QRect(x + done, y, tw, image->height()), *image);
+        const QRect tile(x + done, y, tw, image->height());
+        if (within.isNull() || within.intersects(tile))
+            painter.drawImage(tile, *image);
         done += tw;
     }
 }
@@ -279,13 +312,30 @@ void PlayBar::copyButtonBackground(QPainter& painter, int id) {
 }
 
 void PlayBar::onPaint(QPainter* painter) {
-    if (painter == nullptr || !platform::isWindow(hwnd))
+    if (painter == nullptr || !live())
         return;
     lock();
     const QRect rc = hwnd->rect();
-    painter->fillRect(rc, backBrush);
-    if (rc.width() != 0)
-        tileImage(*painter, barBackground.get(), 0, 0, rc.width());
+    // Only what the paint uncovers: a time change repaints just the slider columns.
+    const QRect dirty = painter->paintEngine() != nullptr
+                            ? painter->paintEngine()->systemClip().boundingRect()
+                            : QRect();
+    const QRect area = dirty.isEmpty() ? rc : dirty & rc;
+    if (backgroundBuffer.covers(area.right() + 1, area.bottom() + 1)) {
+        // The same background, rendered once; the slider columns come from the compose
+        // buffer just below, so they are left out here.
+        QRegion uncovered(area);
+        if (composeBuffer.valid())
+            for (const int id : sliderIds)
+                if (const auto column = sliderColumn(id))
+                    uncovered -= *column;
+        for (const QRect& part : uncovered)
+            copyImage(*painter, part.topLeft(), backgroundBuffer.image(), part);
+    } else {
+        painter->fillRect(area, backBrush);
+        if (rc.width() != 0)
+            tileImage(*painter, barBackground.get(), 0, 0, rc.width(), area);
+    }
     unlock();
     if (composeBuffer.valid())
         presentSliders(painter);
@@ -328,10 +378,20 @@ void PlayBar::drawTimeBar(QPainter& painter) {
     const int kw = timeKnobWidth;
     const int w = rc->width();
     const int filled = static_cast<int>(bar::timeFilled(elapsedMs, totalMs, w, kw));
-    if (w != 0)
-        tileImage(painter, track, rc->left(), rc->top(), w);
-    if (filled != 0)
-        tileImage(painter, timeFill.get(), rc->left(), rc->top(), filled);
+    if (w != 0) {
+        if (trackStrip.width() == w)
+            painter.drawImage(rc->topLeft(), trackStrip);
+        else
+            tileImage(painter, track, rc->left(), rc->top(), w);
+    }
+    if (filled != 0 && timeFill != nullptr) {
+        // The whole tiles come from the strip; the last one is squeezed as tiling does.
+        const int iw = timeFill->width();
+        const int whole = fillStrip.width() >= filled ? filled / iw * iw : 0;
+        if (whole > 0)
+            painter.drawImage(rc->topLeft(), fillStrip, QRect(0, 0, whole, fillStrip.height()));
+        tileImage(painter, timeFill.get(), rc->left() + whole, rc->top(), filled - whole);
+    }
     if (timeKnob != nullptr) {
         const int kh = timeKnob->height();
         painter.drawImage(
@@ -344,25 +404,41 @@ void PlayBar::drawTimeBar(QPainter& painter) {
     const QFont previous = painter.font();
     if (textFont)
         painter.setFont(*textFont);
+    if (timeLabel.text() != text) {
+        timeLabel.setText(text);
+        timeLabel.setTextFormat(Qt::PlainText);
+        timeLabel.prepare(QTransform(), painter.font());
+    }
+    // Right-aligned on the line above the slider, cut at the slider's left end.
+    const QSizeF size = timeLabel.size();
+    painter.save();
+    painter.setClipRect(QRect(rc->left(), 0, w, rc->top()));
     painter.setPen(QColor(textColour));
-    painter.drawText(QRect(rc->left(), 0, w, rc->top()),
-                     Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, text);
+    painter.drawStaticText(QPointF(rc->left() + w - size.width(), rc->top() - size.height()),
+                           timeLabel);
+    painter.restore();
     painter.setFont(previous);
+}
+
+std::optional<QRect> PlayBar::sliderColumn(int id) const {
+    const auto rc = controlRect(id);
+    if (!rc)
+        return std::nullopt;
+    return QRect(rc->left(), 0, std::min(composeBuffer.width(), rc->width()),
+                 composeBuffer.height());
 }
 
 void PlayBar::presentSliders(QPainter* target) {
     lock();
     if (target != nullptr || drawnFlag) {
         for (const int id : sliderIds) {
-            const auto rc = controlRect(id);
-            if (!rc)
+            const auto column = sliderColumn(id);
+            if (!column)
                 continue;
-            const QRect column(rc->left(), 0, std::min(composeBuffer.width(), rc->width()),
-                               composeBuffer.height());
             if (target != nullptr)
-                copyImage(*target, column.topLeft(), composeBuffer.image(), column);
+                copyImage(*target, column->topLeft(), composeBuffer.image(), *column);
             else
-                hwnd->update(column); // Qt paints only from a paint event
+                hwnd->update(*column); // Qt paints only from a paint event
         }
     }
     unlock();

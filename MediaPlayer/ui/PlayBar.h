@@ -2,12 +2,16 @@
 
 #include "platform/messages.h"
 #include "playback/ControlsView.h"
+#include "res/resource.h"
 #include "ui/DrawBuffer.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QStaticText>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,7 +70,9 @@ public:
     void presentSliders(QPainter* target);
     void restoreBackground(int id, QPainter& painter);
     void copyButtonBackground(QPainter& painter, int id);
-    static void tileImage(QPainter& painter, const QImage* image, int x, int y, int width);
+    // Tiles outside `within` (when given) are left out.
+    static void tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
+                          const QRect& within = QRect());
     void drawVolumeBar(QPainter& painter);
     void drawTimeBar(QPainter& painter);
 
@@ -78,6 +84,8 @@ public:
     // A control's rectangle in the bar, when the bar has it as a live child.
     std::optional<QRect> controlRect(int id) const;
     QWidget* control(int id) const;
+    // The full-height column of the compose buffer under a slider.
+    std::optional<QRect> sliderColumn(int id) const;
 
     static constexpr int fallbackBarHeight = 27;
     static constexpr QRgb backColour = 0x1C1C1C;
@@ -110,6 +118,20 @@ public:
 private:
     PlayBar();
     int knobWidth(int sliderId) const;
+    // The bar's window still exists (it dies with its parent too).
+    bool live() const { return !window.isNull(); }
+
+    // Looked up once at creation: the redraws ask for them many times a second.
+    QPointer<QWidget> window;
+    static constexpr int firstControlId = IDC_OPEN;
+    std::array<QPointer<QWidget>, IDC_LEAVE_FULLSCREEN - IDC_OPEN + 1> controls;
+    // The time slider's track and fill tiled across its width, made again when the width
+    // changes: one image to draw instead of a tile every 32 pixels at every redraw.
+    void makeStrips(int width);
+    QImage trackStrip;
+    QImage fillStrip;
+    // The time text is laid out again only when it changes.
+    QStaticText timeLabel;
 
     // Knob widths, read once: the images never change.
     int timeKnobWidth = 0;
