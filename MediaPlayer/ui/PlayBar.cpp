@@ -317,8 +317,10 @@ void PlayBar::onPaint(QPainter* painter) {
     lock();
     const QRect rc = hwnd->rect();
     // Only what the paint uncovers: a time change repaints just the slider columns.
+    // The engine's clip is in the coordinates of the device, the top-level window's store.
     const QRect dirty = painter->paintEngine() != nullptr
-                            ? painter->paintEngine()->systemClip().boundingRect()
+                            ? painter->deviceTransform().inverted().mapRect(
+                                  painter->paintEngine()->systemClip().boundingRect())
                             : QRect();
     const QRect area = dirty.isEmpty() ? rc : dirty & rc;
     if (backgroundBuffer.covers(area.right() + 1, area.bottom() + 1)) {

@@ -299,6 +299,17 @@ TEST_F(PlayBarTest, TimeSliderFillsToTheKnobAndShowsTheTimes) {
     EXPECT_EQ(composed(161, y), red);
 }
 
+TEST_F(PlayBarTest, PaintedInsideTheMainWindowTheGapsShowTheBackground) {
+    colourSkin();
+    makeBar(800);
+    play(1, 4'000, 1'000);
+    const QImage window = mainWindow->grab().toImage();
+    const int top = 200 - 36;
+    EXPECT_EQ(window.pixel(37, top + 10) & 0xFFFFFF, grey) << "between Open and Play";
+    EXPECT_EQ(window.pixel(400, top + 1) & 0xFFFFFF, grey);
+    EXPECT_EQ(window.pixel(275, top + 22) & 0xFFFFFF, blue) << "the time knob";
+}
+
 TEST_F(PlayBarTest, ElapsedIsKeptBetweenZeroAndTheLength) {
     makeBar(800);
     play(1, 4'000, 9'000);
