@@ -12,6 +12,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
 #include "res/Product.h"
+#include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"
 
@@ -70,8 +71,10 @@ bool initMainWindow() {
         return false;
     if (!createChildWindows())
         return false;
+    playBar->updateVolume();
     timerId = mainWindow->startTimer(mainTimerPeriodMs);
     mainWindow->show();
+    playBar->updateButtons();
     layoutEnabled = true;
     layoutWindows();
     return true;
@@ -86,7 +89,11 @@ bool createChildWindows() {
         playWnd->logo.reset(loadPngResource(*bytes));
     playWnd->resetCursorState();
     playLogic->videoView = playWnd;
-    return true;
+    playBar = PlayBar::instance();
+    if (playBar == nullptr || !playBar->create(mainWindow))
+        return false;
+    playLogic->controlsView = playBar;
+    return playBar->setupFont();
 }
 
 void exitApp() {

@@ -2,6 +2,7 @@
 
 #include "platform/AppGlobals.h"
 #include "platform/Window.h"
+#include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"
 
@@ -25,7 +26,12 @@ void resetLayout() {
 void layoutWindows() {
     if (!layoutEnabled || !platform::isWindow(mainWindow))
         return;
-    const int barSpace = 0; // no control bar yet
+    QWidget* bar =
+        playBar != nullptr && platform::isWindow(playBar->hwnd) ? playBar->hwnd : nullptr;
+    const bool barWasVisible = bar != nullptr && !bar->isHidden();
+    const int barHeight = playBar != nullptr ? playBar->getBarHeight() : 0;
+    // A bar that hid itself in full screen leaves the whole screen to the video.
+    const int barSpace = fullScreen && !barWasVisible ? 0 : barHeight;
     if (firstLayout) {
         setClientSize(mainWindow, defaultVideoWidth, defaultVideoHeight + barSpace);
         centerWindow(mainWindow);
@@ -45,6 +51,15 @@ void layoutWindows() {
     if (playWnd != nullptr && platform::isWindow(playWnd->hwnd)) {
         playWnd->hwnd->setGeometry(0, 0, width, height - barSpace);
         playWnd->hwnd->show();
+    }
+    if (bar != nullptr) {
+        bar->setGeometry(0, height - barHeight, width, barHeight);
+        if (barWasVisible || !fullScreen)
+            bar->show();
+        if (fullScreen)
+            playBar->armAutoHide();
+        else
+            playBar->disarmAutoHide();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Product.h"
 #include "res/resource.h"
+#include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 
 #include <QApplication>
@@ -31,18 +32,24 @@ template <auto f> void onController() {
         f(*playLogic);
 }
 
+// The bar shows the button of the mode the window is in now.
+template <auto f> void thenUpdateButtons() {
+    f();
+    if (playBar != nullptr)
+        playBar->updateButtons();
+}
+
 const Command commandTable[] = {
     {IDM_ABOUT, showAboutBox},
     {ID_OPEN, chooseFile},
     {ID_EXIT, [] { platform::postMessage(mainWindow, WM_CLOSE, 0, 0); }},
-    {ID_FULLSCREEN,
-     [] {
+    {ID_FULLSCREEN, thenUpdateButtons<[] {
          if (!fullScreen)
              enterFullScreen();
          else
              leaveFullScreen();
-     }},
-    {ID_LEAVE_FULLSCREEN, leaveFullScreen},
+     }>},
+    {ID_LEAVE_FULLSCREEN, thenUpdateButtons<leaveFullScreen>},
     {ID_PLAY, onController<[](PlayLogic& p) {
          if (p.isPlaying())
              p.pause();
@@ -78,6 +85,8 @@ void onTimer() {
         playWnd->autoHideCursor();
     if (playLogic != nullptr)
         playLogic->timerProc();
+    if (playBar != nullptr)
+        playBar->autoHide();
     refreshDesktopServices();
 }
 
@@ -189,6 +198,10 @@ void teardown() {
         playWnd = nullptr;
     }
     PlayWnd::deleteInstance();
+    if (playLogic != nullptr)
+        playLogic->controlsView = nullptr;
+    playBar = nullptr;
+    PlayBar::deleteInstance();
     if (playLogic != nullptr) {
         playLogic->destroyEngine();
         delete playLogic;

@@ -1,10 +1,13 @@
 #include "platform/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVariant>
 
@@ -29,6 +32,55 @@ private:
     DialogProc proc;
 };
 
+// A modeless child dialog: a window with a procedure that also hears the left mouse button.
+class ChildDialog : public ProcWindow {
+public:
+    using ProcWindow::ProcWindow;
+
+    LRESULT call(UINT message, WPARAM wParam, LPARAM lParam) {
+        return procedure()(this, message, wParam, lParam);
+    }
+
+protected:
+    static LPARAM pointOf(const QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        return MAKELPARAM(p.x(), p.y());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            call(WM_LBUTTONDOWN, 0, pointOf(e));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { call(WM_MOUSEMOVE, 0, pointOf(e)); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton)
+            call(WM_LBUTTONUP, 0, pointOf(e));
+    }
+};
+
+// A button that its dialog's procedure draws. It never takes the keyboard focus, so keys
+// keep going to the main window's shortcuts.
+class OwnerDrawButton : public QAbstractButton {
+public:
+    OwnerDrawButton(int controlId, ChildDialog* dialog)
+        : QAbstractButton(dialog), id(controlId), owner(dialog) {
+        setFocusPolicy(Qt::NoFocus);
+        connect(this, &QAbstractButton::clicked, this,
+                [this] { owner->call(WM_COMMAND, static_cast<WPARAM>(id), 0); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        DrawItem item{ODT_BUTTON, id,       ODA_DRAWENTIRE, isDown() ? ODS_SELECTED : 0u,
+                      this,       &painter, rect()};
+        owner->call(WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    }
+
+private:
+    int id;
+    ChildDialog* owner;
+};
+
 // Dialog units scale with the dialog's font: 4 horizontal units per average character
 // width, 8 vertical units per line height.
 QRect toPixels(const QFontMetrics& fm, int x, int y, int cx, int cy) {
@@ -37,7 +89,7 @@ QRect toPixels(const QFontMetrics& fm, int x, int y, int cx, int cy) {
     return QRect(x * bx / 4, y * by / 8, cx * bx / 4, cy * by / 8);
 }
 
-QWidget* makeControl(ProcDialog* dialog, const DialogControl& c, const QFontMetrics& fm) {
+QWidget* makeControl(QWidget* dialog, const DialogControl& c, const QFontMetrics& fm) {
     QWidget* w = nullptr;
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
@@ -63,11 +115,23 @@ QWidget* makeControl(ProcDialog* dialog, const DialogControl& c, const QFontMetr
         button->setDefault(c.kind == ControlKind::DefPushButton);
         button->setAutoDefault(false);
         const int id = c.id;
+        auto* owner = static_cast<ProcDialog*>(dialog);
         QObject::connect(button, &QPushButton::clicked, dialog,
-                         [dialog, id] { dialog->call(WM_COMMAND, static_cast<WPARAM>(id), 0); });
+                         [owner, id] { owner->call(WM_COMMAND, static_cast<WPARAM>(id), 0); });
         w = button;
         break;
     }
+    case ControlKind::OwnerDrawButton: {
+        auto* button = new OwnerDrawButton(c.id, static_cast<ChildDialog*>(dialog));
+        button->setText(text); // kept like the template's, never drawn
+        w = button;
+        break;
+    }
+    case ControlKind::HiddenFrame:
+        w = new QWidget(dialog);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->hide();
+        break;
     }
     w->setProperty(idProperty, c.id);
     w->setGeometry(toPixels(fm, c.x, c.y, c.cx, c.cy));
@@ -86,6 +150,17 @@ std::intptr_t dialogBox(const DialogTemplate& templ, QWidget* owner, DialogProc 
     dialog.setFixedSize(toPixels(fm, 0, 0, templ.cx, templ.cy).size());
     dialog.call(WM_INITDIALOG, 0, 0);
     return dialog.exec();
+}
+
+ProcWindow* createDialog(const DialogTemplate& templ, QWidget* parent, WindowProc proc) {
+    auto* dialog = new ChildDialog(proc, parent);
+    dialog->hide();
+    const QFontMetrics fm(dialog->font());
+    for (const DialogControl& c : templ.controls)
+        makeControl(dialog, c, fm);
+    dialog->resize(toPixels(fm, 0, 0, templ.cx, templ.cy).size());
+    dialog->call(WM_INITDIALOG, 0, 0);
+    return dialog;
 }
 
 void endDialog(QWidget* dialog, std::intptr_t result) {

@@ -17,12 +17,16 @@ inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_APP = 0x8000;
@@ -45,6 +49,14 @@ constexpr std::uint16_t HIWORD(std::uintptr_t v) {
 }
 constexpr WPARAM MAKEWPARAM(int lo, int hi) {
     return (static_cast<WPARAM>(hi & 0xFFFF) << 16) | static_cast<WPARAM>(lo & 0xFFFF);
+}
+// The signed x and y of a mouse message's lParam (left of or above the window while the
+// mouse is captured they are negative).
+constexpr int GET_X_LPARAM(LPARAM v) {
+    return static_cast<std::int16_t>(v & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM v) {
+    return static_cast<std::int16_t>((v >> 16) & 0xFFFF);
 }
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>((static_cast<std::uint32_t>(hi & 0xFFFF) << 16) |

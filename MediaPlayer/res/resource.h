@@ -24,5 +24,19 @@ inline constexpr int IDC_MAIN_ACCEL = 109;
 inline constexpr int IDR_MAIN_MENU = 109;
 inline constexpr int IDR_TRAY_MENU = 4;
 inline constexpr int IDR_CONTEXT_MENU = 131;
+inline constexpr int IDD_PLAYBAR = 134;
 inline constexpr int IDC_ABOUT_TEXT = 1000;
 inline constexpr int IDC_STATIC = -1;
+
+// Controls of the control bar.
+inline constexpr int IDC_OPEN = 1003;
+inline constexpr int IDC_PLAY = 1004;
+inline constexpr int IDC_PAUSE = 1005;
+inline constexpr int IDC_PREV = 1006;
+inline constexpr int IDC_MUTE = 1007;
+inline constexpr int IDC_NEXT = 1008;
+inline constexpr int IDC_TIME_BAR = 1009;
+inline constexpr int IDC_VOLUME_BAR = 1010;
+inline constexpr int IDC_STOP = 1011;
+inline constexpr int IDC_FULLSCREEN = 1012;
+inline constexpr int IDC_LEAVE_FULLSCREEN = 1013;

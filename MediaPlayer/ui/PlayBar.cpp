@@ -1,0 +1,595 @@
+#include "ui/PlayBar.h"
+
+#include "platform/AppGlobals.h"
+#include "platform/Capture.h"
+#include "platform/Clock.h"
+#include "platform/Dialog.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "playback/MediaPlayer.h"
+#include "playback/PlayLogic.h"
+#include "res/Dialogs.h"
+#include "res/resource.h"
+#include "ui/BarControls.h"
+#include "ui/BarGeometry.h"
+#include "ui/WindowToolkit.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+#include <new>
+
+namespace {
+
+// A skin image, or null when the resource is missing or does not decode: a control
+// without an image keeps out of the layout and stays undrawn, and the bar without its
+// background keeps its fallback height instead of collapsing to nothing.
+std::unique_ptr<QImage> loadSkin(const char* name) {
+    const auto bytes = platform::findPngResource(QString::fromLatin1(name));
+    if (!bytes)
+        return nullptr;
+    std::unique_ptr<QImage> image(loadPngResource(*bytes));
+    if (image == nullptr || image->isNull())
+        return nullptr;
+    return image;
+}
+
+MediaPlayer* engine() {
+    return playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
+}
+
+// Copies pixels as they are, without blending.
+void copyImage(QPainter& painter, QPoint to, const QImage& from, const QRect& part) {
+    const auto mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(to, from, part);
+    painter.setCompositionMode(mode);
+}
+
+} // namespace
+
+PlayBar* PlayBar::self = nullptr;
+
+PlayBar* PlayBar::instance() {
+    if (self == nullptr)
+        self = new (std::nothrow) PlayBar;
+    return self;
+}
+
+PlayBar* PlayBar::existing() {
+    return self;
+}
+
+void PlayBar::deleteInstance() {
+    delete self;
+    self = nullptr;
+}
+
+PlayBar::PlayBar() {
+    for (const BarControl& row : barControls())
+        if (auto image = loadSkin(row.png))
+            images.emplace(static_cast<std::uint32_t>(row.id), std::move(image));
+    barBackground = loadSkin("IDB_BAR_BKG");
+    volumeKnob = loadSkin("IDB_VOLUME_BALL");
+    timeFill = loadSkin("IDB_TIME_FORG");
+    timeKnob = loadSkin("IDB_TIME_BALL");
+    timeKnobWidth = timeKnob != nullptr ? timeKnob->width() : 0;
+    volumeKnobWidth = volumeKnob != nullptr ? volumeKnob->width() : 0;
+}
+
+PlayBar::~PlayBar() {
+    if (platform::getCapture() == hwnd)
+        platform::releaseCapture();
+    if (platform::isWindow(window))
+        platform::destroyWindow(window);
+    hwnd = nullptr;
+}
+
+bool PlayBar::create(QWidget* parent) {
+    if (hwnd != nullptr)
+        return true;
+    hwnd = platform::createDialog(playBarTemplate(), parent, playBarDialogProc);
+    if (hwnd == nullptr)
+        return false;
+    window = hwnd;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i] = platform::getDlgItem(hwnd, firstControlId + int(i));
+    // The paint covers every pixel, so nothing under the bar needs painting first.
+    hwnd->setAttribute(Qt::WA_OpaquePaintEvent);
+    hwnd->setProperty("corvilo.layeredColourKey", layeredColourKey);
+    hwnd->setProperty("corvilo.layeredAlpha", layeredAlpha);
+    hwnd->show();
+    return true;
+}
+
+bool PlayBar::setupFont() {
+    addToolTips();
+    QFont font = QApplication::font();
+    font.setPixelSize(textPixelHeight);
+    textFont = font;
+    return true;
+}
+
+bool PlayBar::addToolTips() {
+    if (!live())
+        return false;
+    for (const BarControl& row : barControls())
+        if (row.tooltip != nullptr && row.tooltip[0] != '\0')
+            if (QWidget* child = control(row.id))
+                child->setToolTip(QString::fromLatin1(row.tooltip));
+    return true;
+}
+
+int PlayBar::getBarHeight() const {
+    if (!live())
+        return 0;
+    return barBackground != nullptr ? barBackground->height() : fallbackBarHeight;
+}
+
+QImage* PlayBar::findImage(int id) const {
+    const auto found = images.find(static_cast<std::uint32_t>(id));
+    return found != images.end() ? found->second.get() : nullptr;
+}
+
+QWidget* PlayBar::control(int id) const {
+    const int i = id - firstControlId;
+    if (!live() || i < 0 || i >= int(controls.size()))
+        return nullptr;
+    return controls[std::size_t(i)].data();
+}
+
+std::optional<QRect> PlayBar::controlRect(int id) const {
+    if (const QWidget* child = control(id))
+        return child->geometry();
+    return std::nullopt;
+}
+
+int PlayBar::knobWidth(int sliderId) const {
+    return sliderId == IDC_TIME_BAR ? timeKnobWidth : volumeKnobWidth;
+}
+
+void PlayBar::updateButtons() {
+    MediaPlayer* e = engine();
+    const int state = e != nullptr ? e->getState() : stateNothingSpecial;
+    const int count = playLogic != nullptr ? playLogic->playList.count() : 0;
+    const bool step = playLogic != nullptr && playLogic->canSkip();
+    for (const bar::ButtonChange& change : bar::buttonChanges(state, count, step, fullScreen)) {
+        if (QWidget* child = control(change.id)) {
+            child->setEnabled(change.enabled);
+            child->setVisible(change.shown);
+        }
+    }
+    if (state != statePlaying && state != statePaused)
+        elapsedMs = 0;
+}
+
+void PlayBar::onSize() {
+    if (!live())
+        return;
+    lock();
+    placeControl(IDC_OPEN, 1, +1, 0);
+    const int a = placeControl(IDC_STOP, 1, +1, 0);
+    placeControl(IDC_PLAY, a, +1, 0);
+    const int b = placeControl(IDC_PAUSE, a, +1, 0);
+    const int c = placeControl(IDC_PREV, b, +1, 0);
+    const int leftEnd = placeControl(IDC_NEXT, c, +1, 0);
+
+    const int r = hwnd->width() - 1;
+    placeControl(IDC_FULLSCREEN, r, -1, 0);
+    const int d = placeControl(IDC_LEAVE_FULLSCREEN, r, -1, 0);
+    const int e = placeControl(IDC_MUTE, d, -1, 3);
+    const int rightEnd = placeControl(IDC_VOLUME_BAR, e, -1, 3);
+    placeTimeBar(leftEnd, rightEnd - leftEnd);
+    if (const auto rc = controlRect(IDC_TIME_BAR))
+        makeStrips(rc->width());
+
+    hwnd->update();
+    createBuffers();
+    if (composeBuffer.valid())
+        composeSliders();
+    unlock();
+}
+
+int PlayBar::placeControl(int id, int x, int direction, int yOffset) {
+    QWidget* child = control(id);
+    const QImage* image = findImage(id);
+    if (child == nullptr || image == nullptr)
+        return x;
+    const bar::Placement p = bar::placeBeside(x, image->size(), direction, yOffset, getBarHeight());
+    child->setGeometry(p.rect);
+    return p.next;
+}
+
+void PlayBar::placeTimeBar(int x, int width) {
+    QWidget* child = control(IDC_TIME_BAR);
+    const QImage* image = findImage(IDC_TIME_BAR);
+    if (child != nullptr && image != nullptr)
+        child->setGeometry(bar::timeBarRect(x, width, image->height(), getBarHeight()));
+}
+
+namespace {
+
+QImage tiledStrip(const QImage* image, int width) {
+    if (image == nullptr || width <= 0)
+        return QImage();
+    QImage strip(width, image->height(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    PlayBar::tileImage(painter, image, 0, 0, width);
+    return strip;
+}
+
+} // namespace
+
+void PlayBar::makeStrips(int width) {
+    if (trackStrip.width() != width)
+        trackStrip = tiledStrip(findImage(IDC_TIME_BAR), width);
+    if (fillStrip.width() != width)
+        fillStrip = tiledStrip(timeFill.get(), width);
+}
+
+void PlayBar::autoHide() {
+    if (activityTick == 0 || !live())
+        return;
+    const bool visible = !hwnd->isHidden();
+    const QPoint cursor = platform::cursorPos();
+    const QRect onScreen(hwnd->mapToGlobal(QPoint(0, 0)), hwnd->size());
+    const bar::AutoHideInput in{
+        activityTick, platform::tickCount(), visible,
+        // A hidden bar does not hold the cursor: moving over its strip brings it back.
+        visible && onScreen.contains(cursor), cursor, lastCursor};
+    const bar::AutoHideStep step = bar::autoHideStep(in);
+    if (step.action != bar::AutoHideAction::none) {
+        hwnd->setVisible(step.action == bar::AutoHideAction::show);
+        // The main window gives the video the bar's strip, or takes it back.
+        platform::postMessage(mainWindow, WM_SIZE, 0, 0);
+    }
+    if (step.movement) {
+        activityTick = bar::armedTick(in.now);
+        lastCursor = cursor;
+    }
+}
+
+void PlayBar::armAutoHide() {
+    activityTick = bar::armedTick(platform::tickCount());
+    lastCursor = platform::cursorPos();
+}
+
+void PlayBar::disarmAutoHide() {
+    activityTick = 0;
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+void PlayBar::createBuffers() {
+    const int w = hwnd->width();
+    const int h = hwnd->height();
+    if (composeBuffer.covers(w, h))
+        return;
+    composeBuffer.make(w, h);
+    backgroundBuffer.make(w, h);
+    if (!backgroundBuffer.valid())
+        return;
+    // As the window paints it: the brush under the tiled skin.
+    QPainter painter(&backgroundBuffer.image());
+    painter.fillRect(QRect(0, 0, w, h), backBrush);
+    tileImage(painter, barBackground.get(), 0, 0, w);
+}
+
+void PlayBar::composeSliders() {
+    QPainter painter(&composeBuffer.image());
+    copyImage(painter, QPoint(0, 0), backgroundBuffer.image(), backgroundBuffer.image().rect());
+    drawVolumeBar(painter);
+    drawTimeBar(painter);
+}
+
+void PlayBar::tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
+                        const QRect& within) {
+    if (image == nullptr || image->width() == 0)
+        return;
+    int done = 0;
+    for (const int tw : bar::tileWidths(width, image->width())) {
+        const QRect tile(x + done, y, tw, image->height());
+        if (within.isNull() || within.intersects(tile))
+            painter.drawImage(tile, *image);
+        done += tw;
+    }
+}
+
+void PlayBar::restoreBackground(int id, QPainter& painter) {
+    if (const auto rc = controlRect(id))
+        copyImage(painter, QPoint(rc->left(), 0), backgroundBuffer.image(),
+                  QRect(rc->left(), 0, rc->width(), getBarHeight()));
+}
+
+void PlayBar::copyButtonBackground(QPainter& painter, int id) {
+    if (const auto rc = controlRect(id))
+        copyImage(painter, QPoint(0, 0), backgroundBuffer.image(), *rc);
+}
+
+void PlayBar::onPaint(QPainter* painter) {
+    if (painter == nullptr || !live())
+        return;
+    lock();
+    const QRect rc = hwnd->rect();
+    // Only what the paint uncovers: a time change repaints just the slider columns.
+    // The engine's clip is in the coordinates of the device, the top-level window's store.
+    const QRect dirty = painter->paintEngine() != nullptr
+                            ? painter->deviceTransform().inverted().mapRect(
+                                  painter->paintEngine()->systemClip().boundingRect())
+                            : QRect();
+    const QRect area = dirty.isEmpty() ? rc : dirty & rc;
+    if (backgroundBuffer.covers(area.right() + 1, area.bottom() + 1)) {
+        // The same background, rendered once; the slider columns come from the compose
+        // buffer just below, so they are left out here.
+        QRegion uncovered(area);
+        if (composeBuffer.valid())
+            for (const int id : sliderIds)
+                if (const auto column = sliderColumn(id))
+                    uncovered -= *column;
+        for (const QRect& part : uncovered)
+            copyImage(*painter, part.topLeft(), backgroundBuffer.image(), part);
+    } else {
+        painter->fillRect(area, backBrush);
+        if (rc.width() != 0)
+            tileImage(*painter, barBackground.get(), 0, 0, rc.width(), area);
+    }
+    unlock();
+    if (composeBuffer.valid())
+        presentSliders(painter);
+}
+
+void PlayBar::onDrawItem(const platform::DrawItem& item) {
+    if (item.ctlType != platform::ODT_BUTTON || item.painter == nullptr)
+        return;
+    const QImage* image = findImage(item.ctlId);
+    if (image == nullptr)
+        return;
+    const bool pressed =
+        (item.itemAction & platform::ODA_SELECT) != 0 || (item.itemState & platform::ODS_SELECTED);
+    const int off = pressed ? 1 : 0;
+    copyButtonBackground(*item.painter, item.ctlId);
+    item.painter->drawImage(QPoint(item.rcItem.left() + off, item.rcItem.top() + off), *image);
+}
+
+void PlayBar::drawVolumeBar(QPainter& painter) {
+    const auto rc = controlRect(IDC_VOLUME_BAR);
+    const QImage* track = findImage(IDC_VOLUME_BAR);
+    if (!rc || track == nullptr)
+        return;
+    restoreBackground(IDC_VOLUME_BAR, painter);
+    painter.drawImage(rc->topLeft(), *track);
+    if (volumeKnob != nullptr) {
+        const int x =
+            rc->left() + bar::volumeKnobOffset(shownVolume, track->width(), volumeKnobWidth);
+        const int y = (rc->top() + rc->top() + rc->height() - volumeKnob->height()) / 2;
+        painter.drawImage(QPoint(x, y), *volumeKnob);
+    }
+}
+
+void PlayBar::drawTimeBar(QPainter& painter) {
+    const auto rc = controlRect(IDC_TIME_BAR);
+    const QImage* track = findImage(IDC_TIME_BAR);
+    if (!rc || track == nullptr)
+        return;
+    restoreBackground(IDC_TIME_BAR, painter);
+    const int kw = timeKnobWidth;
+    const int w = rc->width();
+    const int filled = static_cast<int>(bar::timeFilled(elapsedMs, totalMs, w, kw));
+    if (w != 0) {
+        if (trackStrip.width() == w)
+            painter.drawImage(rc->topLeft(), trackStrip);
+        else
+            tileImage(painter, track, rc->left(), rc->top(), w);
+    }
+    if (filled != 0 && timeFill != nullptr) {
+        // The whole tiles come from the strip; the last one is squeezed as tiling does.
+        const int iw = timeFill->width();
+        const int whole = fillStrip.width() >= filled ? filled / iw * iw : 0;
+        if (whole > 0)
+            painter.drawImage(rc->topLeft(), fillStrip, QRect(0, 0, whole, fillStrip.height()));
+        tileImage(painter, timeFill.get(), rc->left() + whole, rc->top(), filled - whole);
+    }
+    if (timeKnob != nullptr) {
+        const int kh = timeKnob->height();
+        painter.drawImage(
+            QRect(rc->left() + filled, (rc->top() + rc->top() + rc->height() - kh) / 2, kw, kh),
+            *timeKnob);
+    }
+
+    MediaPlayer* e = engine();
+    const QString text = bar::timeText(elapsedMs, totalMs, e != nullptr ? e->kind() : kindVlc);
+    const QFont previous = painter.font();
+    if (textFont)
+        painter.setFont(*textFont);
+    if (timeLabel.text() != text) {
+        timeLabel.setText(text);
+        timeLabel.setTextFormat(Qt::PlainText);
+        timeLabel.prepare(QTransform(), painter.font());
+    }
+    // Right-aligned on the line above the slider, cut at the slider's left end.
+    const QSizeF size = timeLabel.size();
+    painter.save();
+    painter.setClipRect(QRect(rc->left(), 0, w, rc->top()));
+    painter.setPen(QColor(textColour));
+    painter.drawStaticText(QPointF(rc->left() + w - size.width(), rc->top() - size.height()),
+                           timeLabel);
+    painter.restore();
+    painter.setFont(previous);
+}
+
+std::optional<QRect> PlayBar::sliderColumn(int id) const {
+    const auto rc = controlRect(id);
+    if (!rc)
+        return std::nullopt;
+    return QRect(rc->left(), 0, std::min(composeBuffer.width(), rc->width()),
+                 composeBuffer.height());
+}
+
+void PlayBar::presentSliders(QPainter* target) {
+    lock();
+    if (target != nullptr || drawnFlag) {
+        for (const int id : sliderIds) {
+            const auto column = sliderColumn(id);
+            if (!column)
+                continue;
+            if (target != nullptr)
+                copyImage(*target, column->topLeft(), composeBuffer.image(), *column);
+            else
+                hwnd->update(*column); // Qt paints only from a paint event
+        }
+    }
+    unlock();
+}
+
+void PlayBar::updateTime() {
+    if (MediaPlayer* e = engine()) {
+        const int state = e->getState();
+        if (state == statePlaying || state == statePaused) {
+            elapsedMs = e->getTime();
+            totalMs = e->getLength();
+        }
+    }
+    if (elapsedMs > totalMs)
+        elapsedMs = totalMs;
+    if (elapsedMs < 0)
+        elapsedMs = 0;
+    if (composeBuffer.valid()) {
+        lock();
+        {
+            QPainter painter(&composeBuffer.image());
+            drawTimeBar(painter);
+        }
+        drawnFlag = true;
+        unlock();
+        presentSliders(nullptr);
+    }
+    updateVolume();
+}
+
+void PlayBar::updateVolume() {
+    if (playLogic == nullptr)
+        return;
+    const int v = playLogic->muted ? 0 : playLogic->volume;
+    if (v == shownVolume)
+        return;
+    shownVolume = v;
+    if (composeBuffer.valid()) {
+        lock();
+        {
+            QPainter painter(&composeBuffer.image());
+            drawVolumeBar(painter);
+        }
+        drawnFlag = true;
+        unlock();
+        presentSliders(nullptr);
+    }
+}
+
+void PlayBar::resetTime() {
+    if (hwnd != nullptr && platform::getCapture() == hwnd)
+        platform::releaseCapture();
+    disarmAutoHide();
+    totalMs = 0;
+    updateTime();
+}
+
+// --- the sliders ---------------------------------------------------------------------------
+
+void PlayBar::onLButtonDown(LPARAM lParam) {
+    dragId = 0;
+    const QPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    for (const int id : {IDC_TIME_BAR, IDC_VOLUME_BAR}) {
+        if (const auto rc = controlRect(id); rc && rc->contains(pt)) {
+            dragId = id;
+            break;
+        }
+    }
+    if (dragId == 0)
+        return;
+    platform::setCapture(hwnd);
+    if (platform::getCapture() == hwnd)
+        onDrag(lParam);
+}
+
+void PlayBar::onDrag(LPARAM lParam) {
+    if (dragId == 0)
+        return;
+    const auto rc = controlRect(dragId);
+    if (!rc)
+        return;
+    // A slider no wider than its knob has no position to go to.
+    const auto f = bar::dragFraction(GET_X_LPARAM(lParam), rc->left(), rc->left() + rc->width(),
+                                     knobWidth(dragId));
+    if (!f)
+        return;
+    if (dragId == IDC_TIME_BAR) {
+        if (MediaPlayer* e = engine())
+            e->setTime(bar::dragTime(*f, totalMs));
+        updateTime();
+    } else if (playLogic != nullptr) {
+        playLogic->setVolume(bar::dragVolume(*f));
+    }
+}
+
+void PlayBar::endDrag() {
+    if (hwnd != nullptr && platform::getCapture() == hwnd) {
+        platform::releaseCapture();
+        dragId = 0;
+    }
+}
+
+// --- the dialog procedure ------------------------------------------------------------------
+
+LRESULT playBarDialogProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Messages that arrive while the bar is being torn down must not make a new one.
+    PlayBar* self = PlayBar::existing();
+    const bool holding = self != nullptr && platform::getCapture() == self->hwnd;
+    switch (message) {
+    case WM_INITDIALOG:
+        return 1;
+    case WM_SIZE:
+        if (self != nullptr)
+            self->onSize();
+        return 1;
+    case WM_ERASEBKGND:
+        return 1; // the paint covers everything
+    case WM_PAINT:
+        if (self != nullptr)
+            self->onPaint(platform::beginPaint(window));
+        return 0;
+    case WM_DRAWITEM:
+        if (self != nullptr && lParam != 0)
+            self->onDrawItem(*reinterpret_cast<const platform::DrawItem*>(lParam));
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL)
+            return 1;
+        const BarControl* row = findBarControl(id);
+        if (row == nullptr || row->command == 0)
+            return 0;
+        // Posted, so the click is over before the main window acts on it.
+        platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(row->command), 0);
+        return 1;
+    }
+    case WM_MOUSEMOVE:
+        if (holding)
+            self->onDrag(lParam);
+        return 1;
+    case WM_LBUTTONDOWN:
+        if (self != nullptr)
+            self->onLButtonDown(lParam);
+        return 1;
+    case WM_LBUTTONUP:
+        if (holding)
+            self->endDrag();
+        return 1;
+    default:
+        return 0;
+    }
+}

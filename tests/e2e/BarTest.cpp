@@ -1,0 +1,165 @@
+#include "Desktop.h"
+
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QThread>
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+constexpr int barHeight = 36;
+const QString paused = QStringLiteral("handleProc: libvlc_MediaPlayerPaused");
+
+// Clicks the main window's inside at (x, y), with y counted from the top of the bar.
+void clickBar(Player& player, int x, int yInBar) {
+    const QString id = player.mainWindow()->id;
+    const int top = windowGeometry(id).height() - barHeight;
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(x),
+             QString::number(top + yInBar), QStringLiteral("click"), QStringLiteral("1")});
+    // Away from the bar again, so no tooltip covers it in the next screenshot.
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                                        QStringLiteral("10"), QStringLiteral("10")});
+}
+
+// The bar as it is on the screen. The window's inside is asked of xwininfo, which gives
+// its absolute position under the window manager's frame.
+QImage barOf(Player& player) {
+    const QString info = QString::fromUtf8(
+        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), player.mainWindow()->id}));
+    QHash<QString, int> v;
+    for (const QString& line : info.split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            v.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
+    }
+    const int x = v.value(QStringLiteral("Absolute upper-left X"));
+    const int y = v.value(QStringLiteral("Absolute upper-left Y"));
+    const int w = v.value(QStringLiteral("Width"));
+    const int h = v.value(QStringLiteral("Height"));
+    if (w <= 0 || h <= barHeight)
+        return QImage();
+    const QString crop =
+        QStringLiteral("%1x%2+%3+%4").arg(w).arg(barHeight).arg(x).arg(y + h - barHeight);
+    const QByteArray ppm =
+        runTool(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop,
+                 QStringLiteral("+repage"), QStringLiteral("ppm:-")});
+    return QImage::fromData(ppm, "PPM").convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the button slot at x shows the skin image: its opaque middle is compared.
+bool slotShows(const QImage& bar, int x, const char* png) {
+    if (bar.isNull())
+        return false;
+    const QImage skin = QImage(QStringLiteral(":/png/%1.png").arg(QLatin1String(png)))
+                            .convertToFormat(QImage::Format_ARGB32);
+    if (skin.isNull())
+        return false;
+    for (int y = 10; y < 22; ++y)
+        for (int sx = 10; sx < 26; ++sx) {
+            const QRgb want = skin.pixel(sx, y);
+            const QRgb got = bar.pixel(x + sx, 2 + y);
+            if (qAlpha(want) != 255)
+                continue;
+            if (std::abs(qRed(want) - qRed(got)) > 3 || std::abs(qGreen(want) - qGreen(got)) > 3 ||
+                std::abs(qBlue(want) - qBlue(got)) > 3)
+                return false;
+        }
+    return true;
+}
+
+// Dark pixels of the time text above the time slider.
+int textPixels(const QImage& bar) {
+    int dark = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 149; x < bar.width() - 131; ++x)
+            dark += qGray(bar.pixel(x, y)) < 0x70;
+    return dark;
+}
+
+using BarTest = DesktopTest;
+
+TEST_F(BarTest, PlayingShowsStopPauseAndTheTimeAndPauseButtonPauses) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    QImage bar;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            bar = barOf(*player);
+            return slotShows(bar, 1, "IDB_STOP") && slotShows(bar, 38, "IDB_PAUSE");
+        },
+        3000, 100))
+        << "Stop and Pause should show while playing";
+    EXPECT_GT(textPixels(bar), 30) << "no time text";
+    EXPECT_TRUE(slotShows(bar, 75, "IDB_PREV"));
+
+    clickBar(*player, 38 + 18, 18);
+    ASSERT_TRUE(player->waitForErrorOutput(paused, 1, 3000)) << player->errorOutput().toStdString();
+    EXPECT_TRUE(waitFor([&] { return slotShows(barOf(*player), 38, "IDB_PLAY"); }, 2000))
+        << "the slot should show Play once paused";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// steps.mp4 is red, green, blue and white for 5 s each.
+TEST_F(BarTest, ClickingTheTimeSliderNearItsRightEndSeeksThere) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("steps/steps.mp4"))}}));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 3000));
+    const int width = windowGeometry(player->mainWindow()->id).width();
+    // The knob's centre runs from 149 + 6 to width - 132 - 6: 85 % of the way is 17 s.
+    const int lo = 155, hi = width - 138;
+    clickBar(*player, lo + (hi - lo) * 85 / 100, 22);
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("white"), 2000));
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// Sound goes to a file through ALSA's file plugin; silence is all zero samples.
+class BarVolumeTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        QFile conf(dir.filePath(QStringLiteral("alsa.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("pcm.!default {\n type file\n slave.pcm { type null }\n"
+                                  " file \"%1\"\n format \"raw\"\n}\n")
+                       .arg(soundPath())
+                       .toUtf8());
+    }
+    QString soundPath() const { return dir.filePath(QStringLiteral("sound.raw")); }
+    qint64 soundSize() const { return QFile(soundPath()).size(); }
+    std::optional<bool> soundDuring(int ms) {
+        const qint64 from = soundSize() & ~qint64(3);
+        QThread::msleep(static_cast<unsigned long>(ms));
+        const qint64 to = soundSize() & ~qint64(3);
+        QFile file(soundPath());
+        if (to - from < 4096 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
+            return std::nullopt;
+        const QByteArray data = file.read(to - from);
+        const auto* words = reinterpret_cast<const quint32*>(data.constData());
+        for (qsizetype i = 0; i < data.size() / 4; ++i)
+            if ((words[i] & 0x7fffffffu) != 0)
+                return true;
+        return false;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BarVolumeTest, ClickingTheVolumeTracksLeftEndSilences) {
+    ASSERT_TRUE(
+        start({{clipPath(QStringLiteral("long.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    EXPECT_EQ(soundDuring(500), true);
+
+    const int width = windowGeometry(player->mainWindow()->id).width();
+    clickBar(*player, width - 131, 20);
+    QThread::msleep(300);
+    EXPECT_EQ(soundDuring(500), false);
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+} // namespace
+} // namespace e2e
