@@ -61,8 +61,9 @@ QMargins frameMargins(QWidget* window) {
 
 // A window placed before its frame was known got its outer size as its client size. Once
 // it shows in its normal state with a frame, the size is corrected, unless something else
-// has resized it meanwhile; otherwise the window would grow by its frame on every run.
-void correctOnceFrameIsKnown(QWidget* window, const QRect& outer) {
+// has resized it meanwhile; otherwise the window would grow by its frame on every run. A
+// window that starts maximised is corrected when it is first restored.
+void correctOnceFrameIsKnown(QWidget* window, const QRect& outer, bool startsMaximised) {
     window->winId(); // the native window whose frame is watched
     QWindow* handle = window->windowHandle();
     if (handle == nullptr)
@@ -70,18 +71,20 @@ void correctOnceFrameIsKnown(QWidget* window, const QRect& outer) {
     const QSize placed = window->size();
     auto* watch = new QObject(window);
     auto done = std::make_shared<bool>(false);
-    auto fix = [window, watch, outer, placed, done] {
+    auto fix = [window, watch, outer, placed, startsMaximised, done] {
         if (*done || !window->isVisible() || !inNormalState(window))
             return;
         const QMargins margins = currentFrameMargins(window);
         if (margins.isNull())
             return;
-        *done = true;
         window->setProperty(marginsProperty, QVariant::fromValue(margins));
         if (window->size() == placed) {
             window->move(outer.topLeft());
             window->resize(outer.size().shrunkBy(margins));
+        } else if (startsMaximised) {
+            return; // still on the way to maximised; the restore comes later
         }
+        *done = true;
         watch->deleteLater();
     };
     QObject::connect(handle, &QWindow::xChanged, watch, fix);
@@ -168,7 +171,7 @@ bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement) {
         window->move(outer.topLeft());
         window->resize(outer.size().shrunkBy(frameMargins(window)));
         if (!frameKnown)
-            correctOnceFrameIsKnown(window, outer);
+            correctOnceFrameIsKnown(window, outer, placement.showCmd == SW_SHOWMAXIMIZED);
     }
 
     Qt::WindowStates state = base;

@@ -157,3 +157,12 @@ TEST_F(WindowPlacementApply, NoWindowOrNoPlacementFails) {
     p.length = 40;
     EXPECT_FALSE(setWindowPlacement(window.get(), p));
 }
+
+TEST_F(WindowPlacementApply, StartedMaximisedRestoresToTheOuterFrame) {
+    const QRect outer(70, 60, 430, 330);
+    ASSERT_TRUE(setWindowPlacement(window.get(), placementOf(SW_SHOWMAXIMIZED, outer)));
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, 2000));
+    window->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitFor([&] { return window->frameGeometry() == outer; }, 2000));
+}
