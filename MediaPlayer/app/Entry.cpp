@@ -6,11 +6,13 @@
 #include "platform/AppGlobals.h"
 #include "platform/Display.h"
 #include "platform/FileSystem.h"
+#include "platform/Resources.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
 #include "res/Product.h"
 #include "ui/PlayWnd.h"
+#include "ui/WindowToolkit.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -49,6 +51,7 @@ int wWinMain(int argc, char* argv[]) {
 
 bool initMainWindow() {
     resetLayout();
+    initWindowToolkit();
     mainWindow = platform::createWindow(mainWndProc, QStringLiteral("Media Player"));
     if (mainWindow == nullptr)
         return false;
@@ -68,6 +71,10 @@ bool createChildWindows() {
     playWnd = PlayWnd::instance();
     if (playWnd == nullptr || !playWnd->create(mainWindow))
         return false;
+    // The logo is decoded once; without it the idle window is plain black.
+    if (const auto bytes = platform::findPngResource(QStringLiteral("142")))
+        playWnd->logo.reset(loadPngResource(*bytes));
+    playWnd->resetCursorState();
     playLogic->videoView = playWnd;
     return true;
 }
@@ -77,4 +84,5 @@ void exitApp() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete theApp;
     theApp = nullptr;
+    shutdownWindowToolkit();
 }

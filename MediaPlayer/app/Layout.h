@@ -2,10 +2,7 @@
 
 // The main window's layout and its full-screen mode.
 
-inline constexpr int defaultVideoWidth = 672;
-inline constexpr int defaultVideoHeight = 420;
-inline constexpr int minimumClientWidth = 480;
-inline constexpr int minimumVideoHeight = 300;
+#include "app/LayoutPlan.h"
 
 void layoutWindows();
 void enterFullScreen();

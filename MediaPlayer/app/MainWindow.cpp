@@ -72,6 +72,8 @@ LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
 
 void onTimer() {
     updateTitle();
+    if (playWnd != nullptr)
+        playWnd->autoHideCursor();
     if (playLogic != nullptr)
         playLogic->timerProc();
 }

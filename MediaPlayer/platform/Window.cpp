@@ -1,8 +1,10 @@
 #include "platform/Window.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>
@@ -104,6 +106,21 @@ void ProcWindow::closeEvent(QCloseEvent* e) {
 
 void ProcWindow::timerEvent(QTimerEvent* e) {
     call(WM_TIMER, static_cast<WPARAM>(e->timerId()), 0);
+}
+
+void ProcWindow::contextMenuEvent(QContextMenuEvent* e) {
+    // wParam names the window clicked, lParam carries the screen position.
+    const QPoint at = e->globalPos();
+    call(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(this), MAKELPARAM(at.x(), at.y()));
+}
+
+void ProcWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(e);
+        return;
+    }
+    const QPoint at = e->position().toPoint();
+    call(WM_LBUTTONDBLCLK, 0, MAKELPARAM(at.x(), at.y()));
 }
 
 void ProcWindow::dragEnterEvent(QDragEnterEvent* e) {

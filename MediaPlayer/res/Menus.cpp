@@ -1,5 +1,6 @@
 #include "res/Menus.h"
 
+#include "platform/Menu.h"
 #include "res/resource.h"
 
 namespace {
@@ -58,4 +59,21 @@ const MenuResource* findMenu(int id) {
         if (menu.id == id)
             return &menu;
     return nullptr;
+}
+
+std::unique_ptr<platform::Menu> loadMenu(int id) {
+    const MenuResource* resource = findMenu(id);
+    if (resource == nullptr)
+        return nullptr;
+    auto menu = std::make_unique<platform::Menu>();
+    for (const MenuPopup& popup : resource->popups) {
+        platform::Menu* target = menu->appendPopup(QString::fromUtf8(popup.title));
+        for (const MenuItem& item : popup.items) {
+            if (item.id == 0)
+                target->appendSeparator();
+            else
+                target->appendItem(item.id, QString::fromUtf8(item.text));
+        }
+    }
+    return menu;
 }

@@ -1,14 +1,56 @@
 #include "ui/PlayWnd.h"
 
 #include "platform/AppGlobals.h"
+#include "platform/Clock.h"
+#include "platform/Menu.h"
 #include "platform/Window.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
+#include "res/Menus.h"
+#include "res/resource.h"
+#include "ui/WindowToolkit.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <cstdlib>
 #include <new>
 
 PlayWnd* PlayWnd::self = nullptr;
+
+namespace {
+
+MediaPlayer* engine() {
+    return playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
+}
+
+int engineState() {
+    MediaPlayer* e = engine();
+    return e != nullptr ? e->getState() : stateNothingSpecial;
+}
+
+// Whether the cursor moved more than the slop on either axis.
+bool movedFrom(QPoint from, QPoint to) {
+    const auto dx = std::llabs(static_cast<long long>(to.x()) - from.x());
+    const auto dy = std::llabs(static_cast<long long>(to.y()) - from.y());
+    return dx > PlayWnd::cursorMoveSlop || dy > PlayWnd::cursorMoveSlop;
+}
+
+QRect screenRect(const QWidget* window) {
+    return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+}
+
+void postFullScreenToggle() {
+    platform::postMessage(mainWindow, WM_COMMAND, fullScreen ? ID_LEAVE_FULLSCREEN : ID_FULLSCREEN,
+                          0);
+}
+
+void contextMenu() {
+    if (PlayWnd* self = PlayWnd::instance())
+        if (std::unique_ptr<platform::Menu> menu = loadMenu(IDR_CONTEXT_MENU))
+            self->showContextMenu(std::move(menu));
+}
+
+} // namespace
 
 PlayWnd* PlayWnd::instance() {
     if (self == nullptr)
@@ -22,7 +64,12 @@ void PlayWnd::deleteInstance() {
 }
 
 PlayWnd::~PlayWnd() {
+    logo.reset();
     destroyWindows();
+    // The display counter goes back to where this object found it.
+    if (cursorHidden)
+        platform::showCursor(true);
+    cursorHidden = false;
 }
 
 bool PlayWnd::create(QWidget* parent) {
@@ -36,7 +83,7 @@ bool PlayWnd::create(QWidget* parent) {
 }
 
 bool PlayWnd::open(int kind) {
-    const int currentKind = playLogic != nullptr ? playLogic->mediaKind : 0;
+    const int currentKind = playLogic != nullptr ? playLogic->mediaKind : kindNone;
     if (kind != currentKind || renderHwnd == nullptr) {
         if (platform::isWindow(renderHwnd))
             platform::destroyWindow(renderHwnd);
@@ -83,20 +130,103 @@ void PlayWnd::layoutChildren() {
         return;
     const int w = hwnd->width();
     const int h = hwnd->height();
-    const int linkHeight = 0;
-    // The render window starts below the credit line's height and runs 5 pixels past the
-    // bottom edge, where it is clipped.
+    int linkHeight = 0;
+    if (platform::isWindow(linkHwnd)) {
+        const QSize link = linkHwnd->size();
+        linkHeight = link.height();
+        linkHwnd->setGeometry(w - link.width() - linkMargin, linkMargin, link.width(),
+                              link.height());
+    }
+    // The render window starts below the credit line and runs 5 pixels past the bottom
+    // edge, where it is clipped.
     if (platform::isWindow(renderHwnd))
         renderHwnd->setGeometry(0, linkHeight + 10, w, h - linkHeight - 5);
 }
 
-void PlayWnd::paint(QPainter* painter, bool) {
+bool PlayWnd::logoShown() const {
+    // A resource that did not decode leaves an empty image: nothing to show.
+    if (logo == nullptr || logo->isNull())
+        return false;
+    // A picture on screen covers the logo; media without video leaves it in view.
+    const int state = engineState();
+    return !((state == statePlaying || state == statePaused) && renderWindowVisible());
+}
+
+void PlayWnd::paint(QPainter* painter, bool isRenderWindow) {
     if (painter == nullptr || !platform::isWindow(hwnd))
         return;
-    painter->fillRect(QRect(0, 0, hwnd->width(), hwnd->height()), Qt::black);
+    const int w = hwnd->width();
+    const int h = hwnd->height();
+    painter->fillRect(QRect(0, 0, w, h), Qt::black);
+    if (isRenderWindow || !logoShown())
+        return;
+    const QRect at((w - logo->width()) / 2, (h - logo->height()) / 2, logo->width(),
+                   logo->height());
+    painter->drawImage(at, *logo);
+}
+
+void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
+    platform::Menu* popup = menu != nullptr ? menu->subMenu(0) : nullptr;
+    if (popup == nullptr)
+        return;
+    popup->removeItem(fullScreen ? ID_FULLSCREEN : ID_LEAVE_FULLSCREEN);
+
+    const int state = engineState();
+    if (engine() != nullptr && engine()->isPlaying()) {
+        popup->enableItem(ID_PLAY, false);
+    } else {
+        popup->enableItem(ID_PAUSE, false);
+        if (state != statePaused)
+            popup->enableItem(ID_STOP, false);
+        if (playLogic == nullptr || playLogic->playList.count() == 0)
+            popup->enableItem(ID_PLAY, false);
+    }
+    if (playLogic == nullptr || !playLogic->canSkip()) {
+        popup->enableItem(ID_PREVIOUS, false);
+        popup->enableItem(ID_NEXT, false);
+    }
+
+    // The menu opens where the cursor is now, wherever the click was reported.
+    const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);
+    if (chosen > 0)
+        platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+void PlayWnd::autoHideCursor() {
+    const QPoint p = platform::cursorPos();
+    if (movedFrom(lastCursorPos, p)) {
+        lastCursorPos = p;
+        lastActivity = platform::tickCount();
+        if (cursorHidden)
+            platform::showCursor(true);
+        cursorHidden = false;
+        return;
+    }
+    // Small movements leave the anchor where it is, so a slow drift still counts as a move
+    // once it adds up.
+    if (engineState() != statePlaying || !platform::isWindow(hwnd) || !screenRect(hwnd).contains(p))
+        return;
+    // Unsigned 32-bit difference: right across the tick count's wrap-around.
+    if (platform::tickCount() - lastActivity < cursorHideDelayMs)
+        return;
+    if (!cursorHidden)
+        platform::showCursor(false);
+    cursorHidden = true;
+}
+
+void PlayWnd::resetCursorState() {
+    if (cursorHidden)
+        platform::showCursor(true);
+    cursorHidden = false;
+    lastActivity = platform::tickCount();
+    lastCursorPos = platform::cursorPos();
 }
 
 void PlayWnd::destroyWindows() {
+    linkFont.reset();
+    if (platform::isWindow(linkHwnd))
+        platform::destroyWindow(linkHwnd);
+    linkHwnd = nullptr;
     if (platform::isWindow(renderHwnd))
         platform::destroyWindow(renderHwnd);
     renderHwnd = nullptr;
@@ -105,10 +235,16 @@ void PlayWnd::destroyWindows() {
     hwnd = nullptr;
 }
 
-LRESULT videoDialogProc(QWidget* window, UINT message, WPARAM, LPARAM) {
+LRESULT videoDialogProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {
     PlayWnd* self = PlayWnd::instance();
     switch (message) {
     case WM_INITDIALOG:
+        if (self != nullptr) {
+            // The system's message font, underlined as a link is.
+            self->linkFont = std::make_unique<QFont>(QApplication::font());
+            self->linkFont->setUnderline(true);
+            self->linkHwnd = createCreditLink(self->linkFont.get(), window);
+        }
         return 1;
     case WM_SIZE:
         if (self != nullptr)
@@ -117,6 +253,23 @@ LRESULT videoDialogProc(QWidget* window, UINT message, WPARAM, LPARAM) {
     case WM_PAINT:
         if (self != nullptr)
             self->paint(platform::beginPaint(window), false);
+        return 1;
+    case WM_CONTEXTMENU:
+        contextMenu();
+        return 1;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == STN_CLICKED)
+            openHyperlink(reinterpret_cast<const QWidget*>(lParam));
+        return 1;
+    case WM_CTLCOLORSTATIC: {
+        auto* dc = reinterpret_cast<QPainter*>(wParam);
+        if (dc != nullptr)
+            dc->setBackgroundMode(Qt::TransparentMode);
+        return reinterpret_cast<LRESULT>(
+            hyperlinkCtlColor(reinterpret_cast<const QWidget*>(lParam), dc));
+    }
+    case WM_LBUTTONDBLCLK:
+        postFullScreenToggle();
         return 1;
     default:
         return 0;
@@ -131,6 +284,12 @@ LRESULT renderDialogProc(QWidget* window, UINT message, WPARAM, LPARAM) {
     case WM_PAINT:
         if (self != nullptr)
             self->paint(platform::beginPaint(window), true);
+        return 1;
+    case WM_CONTEXTMENU:
+        contextMenu();
+        return 1;
+    case WM_LBUTTONDBLCLK:
+        postFullScreenToggle();
         return 1;
     default:
         return 0;

@@ -3,11 +3,22 @@
 #include "platform/messages.h"
 #include "playback/VideoView.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <cstdint>
+#include <memory>
+
 class QPainter;
 class QWidget;
 
-// The video window: the black area above the control bar that holds the render window
-// the engine draws into.
+namespace platform {
+class Menu;
+}
+
+// The video window: the black area above the control bar. It holds the render window the
+// engine draws into, shows the logo while there is no picture, carries the credit link,
+// offers the context menu and hides the cursor over playing video.
 class PlayWnd : public VideoView {
 public:
     ~PlayWnd() override;
@@ -19,19 +30,44 @@ public:
 
     // Creates the video window as a hidden child of parent.
     bool create(QWidget* parent);
-    // Prepares the render window for a media kind; true when one exists afterwards.
+    // Prepares the render window for a media kind; true when one exists afterwards. The
+    // render window is always hidden afterwards.
     bool open(int kind) override;
     QWidget* renderWindow() override;
     void showRenderWindow(bool show) override;
     bool renderWindowHidden() override;
     bool renderWindowExists() const;
     bool renderWindowVisible() const;
+    // Puts the credit link in the top right corner and the render window below it.
     void layoutChildren();
     void paint(QPainter* painter, bool isRenderWindow);
+    // Whether a paint of the video window shows the logo now.
+    bool logoShown() const;
+    // Shows the first popup of menu, greyed to the player's state, at the cursor and posts
+    // the chosen command to the main window.
+    void showContextMenu(std::unique_ptr<platform::Menu> menu);
+    // Called on every timer tick: hides the cursor over playing video after a rest,
+    // shows it again once the mouse moves.
+    void autoHideCursor();
+    // Forgets where the mouse was, as if it had just moved.
+    void resetCursorState();
     void destroyWindows();
+
+    // How far the mouse must move on one axis to count as moving, and how long it must
+    // rest over playing video before the cursor goes.
+    static constexpr int cursorMoveSlop = 5;
+    static constexpr std::uint32_t cursorHideDelayMs = 5000;
+    // The credit link's distance from the top and right edges.
+    static constexpr int linkMargin = 5;
 
     QWidget* hwnd = nullptr;
     QWidget* renderHwnd = nullptr;
+    std::unique_ptr<QFont> linkFont;
+    QWidget* linkHwnd = nullptr;
+    std::unique_ptr<QImage> logo;
+    std::uint32_t lastActivity = 0;
+    QPoint lastCursorPos;
+    bool cursorHidden = false;
 
 private:
     PlayWnd() = default;

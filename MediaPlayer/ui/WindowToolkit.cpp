@@ -1,12 +1,83 @@
 #include "ui/WindowToolkit.h"
 
+#include "platform/Browser.h"
+#include "platform/StaticText.h"
 #include "platform/Window.h"
+#include "platform/WindowClass.h"
+#include "res/Product.h"
 
+#include <QBrush>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <new>
+
+std::map<const QWidget*, QRgb> linkColors;
+std::map<const QWidget*, QString> linkUrls;
+
+void initWindowToolkit() {
+    std::optional<platform::WindowClass> link =
+        platform::classInfo(QLatin1String(platform::staticClassName));
+    if (!link)
+        return;
+    link->name = QLatin1String(hyperlinkClassName);
+    link->cursor = Qt::PointingHandCursor;
+    platform::registerClass(*link);
+}
+
+void shutdownWindowToolkit() {
+    platform::unregisterClass(QLatin1String(hyperlinkClassName));
+    linkColors.clear();
+    linkUrls.clear();
+}
+
+QWidget* createCreditLink(const QFont* font, QWidget* parent) {
+    const QFont linkFont =
+        font != nullptr ? *font : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QString text = QString::fromUtf8(creditText);
+    const QFontMetrics metrics(linkFont);
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    platform::StaticText* link =
+        platform::createStaticText(QLatin1String(hyperlinkClassName), text,
+                                   platform::WS_CHILD | platform::WS_VISIBLE | platform::SS_NOTIFY,
+                                   QRect(QPoint(0, 0), size), parent, 0);
+    if (link == nullptr)
+        return nullptr;
+    link->setFont(linkFont);
+    linkColors[link] = hyperlinkColor;
+    linkUrls[link] = QString::fromUtf16(product::makerUrl);
+    QObject::connect(link, &QObject::destroyed, [link] {
+        linkColors.erase(link);
+        linkUrls.erase(link);
+    });
+    return link;
+}
+
+const QBrush* hyperlinkCtlColor(const QWidget* control, QPainter* dc) {
+    static const QBrush nullBrush(Qt::NoBrush);
+    const auto it = linkColors.find(control);
+    if (it == linkColors.end())
+        return nullptr;
+    if (dc != nullptr) {
+        dc->setBackgroundMode(Qt::TransparentMode);
+        dc->setPen(QColor::fromRgb(it->second));
+    }
+    return &nullBrush;
+}
+
+bool openHyperlink(const QWidget* control) {
+    const auto it = linkUrls.find(control);
+    if (it == linkUrls.end())
+        return false;
+    // Whether the desktop could open it is not the link's concern.
+    platform::openUrl(it->second);
+    return true;
+}
 
 void centerWindow(QWidget* window) {
     if (!platform::isWindow(window))

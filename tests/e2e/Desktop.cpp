@@ -85,6 +85,13 @@ std::vector<TopWindow> topWindows() {
     return windows;
 }
 
+void clickAt(const QPoint& at, int button, int count) {
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+             QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+}
+
 void pressKeys(const QString& keys) {
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
@@ -105,17 +112,19 @@ QSize screenSize() {
 }
 
 QRect windowGeometry(const QString& windowId) {
-    const QString shell = QString::fromUtf8(
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}));
+    // xwininfo gives the inside's true place on the screen; xdotool adds the frame's
+    // offset a second time under some window managers.
+    const QString info =
+        QString::fromUtf8(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId}));
     QHash<QString, int> values;
-    for (const QString& line : shell.split(u'\n')) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0)
-            values.insert(line.left(eq), line.mid(eq + 1).toInt());
+    for (const QString& line : info.split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            values.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
     }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    return QRect(values.value(QStringLiteral("Absolute upper-left X")),
+                 values.value(QStringLiteral("Absolute upper-left Y")),
+                 values.value(QStringLiteral("Width")), values.value(QStringLiteral("Height")));
 }
 
 QImage grabWindow(const QString& windowId) {
@@ -202,6 +211,13 @@ bool Player::start(int timeoutMs) {
     }
     if (!alsa.isEmpty())
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsa);
+    if (!launch.pathFirst.isEmpty()) {
+        env.insert(QStringLiteral("PATH"),
+                   launch.pathFirst + u':' + env.value(QStringLiteral("PATH")));
+        // Nothing may name a browser ahead of the desktop's opener.
+        env.remove(QStringLiteral("BROWSER"));
+        env.remove(QStringLiteral("DEFAULT_BROWSER"));
+    }
 
     process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);

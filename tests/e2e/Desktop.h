@@ -7,6 +7,7 @@
 #include "Waiting.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -35,6 +36,8 @@ struct TopWindow {
 };
 
 std::vector<TopWindow> topWindows();
+// Clicks a mouse button (1 left, 3 right) count times at a screen position.
+void clickAt(const QPoint& at, int button = 1, int count = 1);
 // Presses keys (xdotool names, e.g. "ctrl+o") on whatever has the focus, through XTEST, as
 // a user would: the window manager sees them first.
 void pressKeys(const QString& keys);
@@ -60,6 +63,7 @@ QString colourName(const QImage& image);
 struct Launch {
     QStringList args;
     QString alsaConfig = {}; // the ALSA configuration; empty: a null sound device
+    QString pathFirst = {};  // a folder searched before PATH for programs the player starts
 };
 
 class Player {

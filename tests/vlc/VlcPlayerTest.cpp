@@ -117,6 +117,15 @@ TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
     EXPECT_FALSE(engine.isPlaying());
 }
 
+// A stopped player has no input, and the library then counts -1 video tracks.
+TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
+    playClip(clipPath("clip.mp4"));
+    ASSERT_TRUE(waitFor([this] { return engine.hasVideo(); }, startMs));
+    engine.stop();
+    EXPECT_FALSE(engine.isPlaying());
+    EXPECT_FALSE(engine.hasVideo());
+}
+
 TEST_F(VlcPlayerTest, LengthIsAskedUntilKnownAndForgottenOnStop) {
     ASSERT_TRUE(engine.openMedia(clipPath("long.mp4")));
     // Not parsed yet: the library's own answer is kept, and asked for again next time.

@@ -1,0 +1,109 @@
+#include "app/LayoutPlan.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct PlanCase {
+    const char* name;
+    QSize client;
+    bool fullScreen;
+    bool barVisible;
+    int barHeight;
+    QSize wanted;
+    QRect video;
+    QRect bar;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayoutPlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(LayoutPlanTest, SplitsTheClientAreaAndKeepsTheMinimum) {
+    const PlanCase& c = GetParam();
+    const int space = barSpaceFor(c.fullScreen, c.barVisible, c.barHeight);
+    const QSize wanted = wantedClientSize(c.client, space, c.fullScreen);
+    EXPECT_EQ(wanted, c.wanted);
+    const ChildPlacement placed = placeChildren(wanted, space, c.barHeight);
+    EXPECT_EQ(placed.video, c.video);
+    EXPECT_EQ(placed.bar, c.bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutPlanTest,
+    ::testing::Values(
+        PlanCase{"defaultWindow",
+                 {672, 456},
+                 false,
+                 true,
+                 36,
+                 {672, 456},
+                 {0, 0, 672, 420},
+                 {0, 420, 672, 36}},
+        // Windowed, the bar always takes its strip, even when it was hidden.
+        PlanCase{"windowedHiddenBar",
+                 {800, 600},
+                 false,
+                 false,
+                 36,
+                 {800, 600},
+                 {0, 0, 800, 564},
+                 {0, 564, 800, 36}},
+        PlanCase{"tooSmallGrowsToMinimum",
+                 {300, 200},
+                 false,
+                 true,
+                 36,
+                 {480, 336},
+                 {0, 0, 480, 300},
+                 {0, 300, 480, 36}},
+        PlanCase{"exactMinimumStays",
+                 {480, 336},
+                 false,
+                 true,
+                 36,
+                 {480, 336},
+                 {0, 0, 480, 300},
+                 {0, 300, 480, 36}},
+        PlanCase{"barWithoutBackground",
+                 {300, 200},
+                 false,
+                 true,
+                 27,
+                 {480, 327},
+                 {0, 0, 480, 300},
+                 {0, 300, 480, 27}},
+        PlanCase{"fullScreenBarShown",
+                 {1280, 1024},
+                 true,
+                 true,
+                 36,
+                 {1280, 1024},
+                 {0, 0, 1280, 988},
+                 {0, 988, 1280, 36}},
+        // The hidden bar keeps its place at the bottom while the video fills the screen.
+        PlanCase{"fullScreenBarHidden",
+                 {1280, 1024},
+                 true,
+                 false,
+                 36,
+                 {1280, 1024},
+                 {0, 0, 1280, 1024},
+                 {0, 988, 1280, 36}},
+        PlanCase{"fullScreenOnATinyScreen",
+                 {320, 240},
+                 true,
+                 true,
+                 36,
+                 {320, 240},
+                 {0, 0, 320, 204},
+                 {0, 204, 320, 36}},
+        PlanCase{
+            "noBar", {300, 200}, false, true, 0, {480, 300}, {0, 0, 480, 300}, {0, 300, 480, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
