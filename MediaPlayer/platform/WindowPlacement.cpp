@@ -1,0 +1,214 @@
+#include "platform/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr const char* marginsProperty = "corvilo.frameMargins";
+constexpr Qt::WindowStates shownStates =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// The fields in their stored order.
+std::array<std::uint32_t, 11> fieldsOf(const WINDOWPLACEMENT& p) {
+    const auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    const RECT& r = p.rcNormalPosition;
+    return {p.length,
+            p.flags,
+            p.showCmd,
+            u(p.ptMinPosition.x),
+            u(p.ptMinPosition.y),
+            u(p.ptMaxPosition.x),
+            u(p.ptMaxPosition.y),
+            u(r.left),
+            u(r.top),
+            u(r.right),
+            u(r.bottom)};
+}
+
+bool inNormalState(const QWidget* window) {
+    return (window->windowState() & shownStates) == 0;
+}
+
+QMargins currentFrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+// The frame around the normal window. A maximised frame may differ from the normal one, and
+// before the window is shown the frame is unknown, so the last normal frame seen is kept.
+QMargins frameMargins(QWidget* window) {
+    if (window->isVisible() && inNormalState(window)) {
+        const QMargins margins = currentFrameMargins(window);
+        if (!margins.isNull())
+            window->setProperty(marginsProperty, QVariant::fromValue(margins));
+        return margins;
+    }
+    const QVariant cached = window->property(marginsProperty);
+    return cached.isValid() ? cached.value<QMargins>() : QMargins();
+}
+
+// A window placed before its frame was known got its outer size as its client size. Once
+// it shows in its normal state with a frame, the size is corrected, unless something else
+// has resized it meanwhile; otherwise the window would grow by its frame on every run. A
+// window that starts maximised is corrected when it is first restored.
+void correctOnceFrameIsKnown(QWidget* window, const QRect& outer, bool startsMaximised) {
+    window->winId(); // the native window whose frame is watched
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr)
+        return;
+    const QSize placed = window->size();
+    auto* watch = new QObject(window);
+    auto done = std::make_shared<bool>(false);
+    auto fix = [window, watch, outer, placed, startsMaximised, done] {
+        if (*done || !window->isVisible() || !inNormalState(window))
+            return;
+        const QMargins margins = currentFrameMargins(window);
+        if (margins.isNull())
+            return;
+        window->setProperty(marginsProperty, QVariant::fromValue(margins));
+        if (window->size() == placed) {
+            window->move(outer.topLeft());
+            window->resize(outer.size().shrunkBy(margins));
+        } else if (startsMaximised) {
+            return; // still on the way to maximised; the restore comes later
+        }
+        *done = true;
+        watch->deleteLater();
+    };
+    QObject::connect(handle, &QWindow::xChanged, watch, fix);
+    QObject::connect(handle, &QWindow::yChanged, watch, fix);
+    QObject::connect(handle, &QWindow::widthChanged, watch, fix);
+    QObject::connect(handle, &QWindow::heightChanged, watch, fix);
+    QObject::connect(handle, &QWindow::windowStateChanged, watch, fix);
+    QObject::connect(handle, &QWindow::visibleChanged, watch, fix);
+}
+
+} // namespace
+
+QByteArray WINDOWPLACEMENT::toBytes() const {
+    QByteArray bytes(storedSize, '\0');
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    for (const std::uint32_t field : fieldsOf(*this)) {
+        qToLittleEndian(field, out);
+        out += sizeof field;
+    }
+    return bytes;
+}
+
+std::optional<WINDOWPLACEMENT> WINDOWPLACEMENT::fromBytes(const QByteArray& bytes) {
+    if (bytes.size() != qsizetype(storedSize))
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto field = [in](int index) { return qFromLittleEndian<std::uint32_t>(in + 4 * index); };
+    const auto signedField = [&](int index) { return static_cast<std::int32_t>(field(index)); };
+    WINDOWPLACEMENT p;
+    p.length = field(0);
+    if (p.length != storedSize)
+        return std::nullopt;
+    p.flags = field(1);
+    p.showCmd = field(2);
+    p.ptMinPosition = {signedField(3), signedField(4)};
+    p.ptMaxPosition = {signedField(5), signedField(6)};
+    p.rcNormalPosition = {signedField(7), signedField(8), signedField(9), signedField(10)};
+    return p;
+}
+
+QRect toQRect(const RECT& rect) {
+    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+
+RECT fromQRect(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+bool getWindowPlacement(QWidget* window, WINDOWPLACEMENT* placement) {
+    if (window == nullptr || placement == nullptr)
+        return false;
+    const Qt::WindowStates state = window->windowState();
+    WINDOWPLACEMENT p;
+    p.length = WINDOWPLACEMENT::storedSize;
+    if (state & Qt::WindowMinimized)
+        p.showCmd = SW_SHOWMINIMIZED;
+    else if (state & Qt::WindowMaximized)
+        p.showCmd = SW_SHOWMAXIMIZED;
+    else
+        p.showCmd = SW_SHOWNORMAL;
+    if ((state & Qt::WindowMinimized) && (state & Qt::WindowMaximized))
+        p.flags = WPF_RESTORETOMAXIMIZED;
+    p.ptMinPosition = {-1, -1};
+    p.ptMaxPosition = {-1, -1};
+    QRect normal = window->normalGeometry();
+    if (!normal.isValid())
+        normal = window->geometry();
+    p.rcNormalPosition = fromQRect(normal.marginsAdded(frameMargins(window)));
+    *placement = p;
+    return true;
+}
+
+bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement) {
+    if (window == nullptr || placement.length != WINDOWPLACEMENT::storedSize)
+        return false;
+    // The normal rectangle is set while the window is in its normal state, then the state.
+    const Qt::WindowStates base = window->windowState() & ~shownStates;
+    window->setWindowState(base);
+
+    const QRect outer = fitOnScreens(toQRect(placement.rcNormalPosition));
+    if (outer.isValid()) {
+        const bool frameKnown = window->isVisible() && !currentFrameMargins(window).isNull();
+        // For a top level, move places the frame while resize sizes the inside.
+        window->move(outer.topLeft());
+        window->resize(outer.size().shrunkBy(frameMargins(window)));
+        if (!frameKnown)
+            correctOnceFrameIsKnown(window, outer, placement.showCmd == SW_SHOWMAXIMIZED);
+    }
+
+    Qt::WindowStates state = base;
+    if (placement.showCmd == SW_SHOWMAXIMIZED)
+        state |= Qt::WindowMaximized;
+    if (placement.showCmd == SW_SHOWMINIMIZED) {
+        if (placement.flags & WPF_RESTORETOMAXIMIZED)
+            state |= Qt::WindowMaximized;
+        if (window->isVisible())
+            state |= Qt::WindowMinimized;
+    }
+    if (state != base)
+        window->setWindowState(state);
+    return true;
+}
+
+QRect fitOnScreens(const QRect& outer, const QList<QRect>& workAreas, const QRect& primary) {
+    if (!outer.isValid())
+        return outer;
+    const bool seen = std::any_of(workAreas.begin(), workAreas.end(),
+                                  [&](const QRect& area) { return area.intersects(outer); });
+    if (seen || !primary.isValid())
+        return outer;
+    const QSize size = outer.size().boundedTo(primary.size()).expandedTo(QSize(1, 1));
+    const int x =
+        std::clamp(outer.x(), primary.left(), primary.left() + primary.width() - size.width());
+    const int y =
+        std::clamp(outer.y(), primary.top(), primary.top() + primary.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+QRect fitOnScreens(const QRect& outer) {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return fitOnScreens(outer, areas, primary != nullptr ? primary->availableGeometry() : QRect());
+}
+
+} // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setRegistryPath(file());
+    }
+    void TearDown() override { setRegistryPath(QString()); }
+
+    QString folder() const { return dir.path() + QStringLiteral("/config"); }
+    QString file() const { return folder() + QStringLiteral("/registry.db"); }
+
+    QTemporaryDir dir;
+};
+
+// Runs work in a child process and returns its exit code, or -1 when it had to be killed.
+template <typename Work> pid_t startChild(Work work) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work() ? 0 : 1);
+    return pid;
+}
+
+int waitChild(pid_t pid, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        QThread::msleep(10);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+QByteArray filled(int size, char byte) {
+    return QByteArray(size, byte);
+}
+
+} // namespace
+
+TEST_F(RegistryTest, ValuesKeepTheirTypeSizeAndBytes) {
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Maker\\Product"));
+    ASSERT_TRUE(key);
+
+    struct Case {
+        QString name;
+        std::uint32_t type;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {QStringLiteral("binary"), REG_BINARY, QByteArray("\x00\x01\xFF\x7F", 4)},
+        {QStringLiteral("dword"), REG_DWORD, QByteArray("\x78\x56\x34\x12", 4)},
+        {QStringLiteral("text"), REG_SZ, QByteArray("a\0b\0", 4)},
+        {QStringLiteral("empty"), REG_BINARY, QByteArray()},
+        {QStringLiteral("large"), REG_BINARY, filled(100000, 'x')},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(key->write(c.name, c.type, c.data)) << c.name.toStdString();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto info = key->query(c.name);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->type, c.type);
+        EXPECT_EQ(info->size, std::uint32_t(c.data.size()));
+        const auto value = key->read(c.name);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->type, c.type);
+        EXPECT_EQ(value->data, c.data);
+        EXPECT_FALSE(value->data.isNull() && !c.data.isNull());
+    }
+
+    // Rewriting a value replaces both its type and its bytes.
+    ASSERT_TRUE(key->write(QStringLiteral("binary"), REG_SZ, QByteArray("z\0", 2)));
+    const auto replaced = key->read(QStringLiteral("binary"));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->type, REG_SZ);
+    EXPECT_EQ(replaced->data, QByteArray("z\0", 2));
+
+    EXPECT_FALSE(key->query(QStringLiteral("missing")));
+    EXPECT_FALSE(key->read(QStringLiteral("missing")));
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
+    EXPECT_FALSE(RegistryKey::open(QStringLiteral("Software\\Ostrela\\Corvilo")));
+    const auto created = RegistryKey::create(QStringLiteral("Software\\Ostrela\\Corvilo"));
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->write(QStringLiteral("MAIN_WP"), REG_BINARY, "one"));
+    ASSERT_TRUE(created->write(QStringLiteral("Größe"), REG_DWORD, "four"));
+
+    const auto opened = RegistryKey::open(QStringLiteral("SOFTWARE\\ostrela\\CORVILO"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->read(QStringLiteral("main_wp"))->data, "one");
+    EXPECT_EQ(opened->read(QStringLiteral("GRÖßE"))->data, "four");
+
+    // A write under another spelling replaces the value instead of adding one.
+    ASSERT_TRUE(opened->write(QStringLiteral("Main_Wp"), REG_BINARY, "two"));
+    EXPECT_EQ(created->read(QStringLiteral("MAIN_WP"))->data, "two");
+
+    // Parents exist once a child was created; siblings do not.
+    EXPECT_TRUE(RegistryKey::open(QStringLiteral("software\\OSTRELA")));
+    EXPECT_FALSE(RegistryKey::open(QStringLiteral("Software\\Ostrela\\Other")));
+    // Keys of the same name under different parents are different keys.
+    const auto other = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->query(QStringLiteral("MAIN_WP")));
+}
+
+TEST_F(RegistryTest, FileAndFolderAreTheUsersAlone) {
+    const mode_t previous = ::umask(0);
+    const bool created = RegistryKey::create(QStringLiteral("Software\\Corvilo")).has_value();
+    ::umask(previous);
+    ASSERT_TRUE(created);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepEveryWrite) {
+    constexpr int writes = 60;
+    ASSERT_TRUE(RegistryKey::create(QStringLiteral("Software\\Corvilo")));
+    auto writeAll = [](const char* prefix) {
+        const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+        for (int i = 0; key && i < writes; ++i)
+            if (!key->write(QString::fromLatin1(prefix) + QString::number(i), REG_DWORD,
+                            QByteArray::number(i)))
+                return false;
+        return key.has_value();
+    };
+    const pid_t child = startChild([&] { return writeAll("child-"); });
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(writeAll("parent-"));
+    ASSERT_EQ(waitChild(child, 60000), 0);
+
+    const auto key = RegistryKey::open(QStringLiteral("software\\corvilo"));
+    ASSERT_TRUE(key);
+    for (const char* prefix : {"child-", "parent-"})
+        for (int i = 0; i < writes; ++i) {
+            const auto value = key->read(QString::fromLatin1(prefix) + QString::number(i));
+            ASSERT_TRUE(value) << prefix << i;
+            EXPECT_EQ(value->data, QByteArray::number(i));
+        }
+}
+
+TEST_F(RegistryTest, AWriterKilledAtAnyMomentLeavesAWholeValue) {
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->write(QStringLiteral("MAIN_WP"), REG_BINARY, filled(44, 0)));
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = startChild([&] {
+            for (int i = 1;; ++i)
+                key->write(QStringLiteral("MAIN_WP"), REG_BINARY, filled(44, char(i)));
+            return true;
+        });
+        ASSERT_GT(child, 0);
+        QThread::msleep(40 + 37 * round);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const auto value = key->read(QStringLiteral("MAIN_WP"));
+        ASSERT_TRUE(value);
+        ASSERT_EQ(value->data.size(), 44);
+        EXPECT_EQ(value->data, filled(44, value->data.at(0))) << "round " << round;
+    }
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(const QString& file);
+};
+
+class DamagedRegistryTest : public RegistryTest, public testing::WithParamInterface<Damage> {};
+
+// A damaged or foreign file is kept under another name and a new database takes its place.
+TEST_P(DamagedRegistryTest, IsMovedAsideAndTheRegistryWorksAgain) {
+    {
+        const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+        ASSERT_TRUE(key);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE(key->write(QString::number(i), REG_BINARY, filled(1000, 'v')));
+    }
+    GetParam().apply(file());
+    QFile damaged(file());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damaged.readAll();
+    damaged.close();
+
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Ostrela\\Corvilo"));
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->write(QStringLiteral("MAIN_WP"), REG_BINARY, filled(44, 7)));
+    EXPECT_EQ(key->read(QStringLiteral("MAIN_WP"))->data, filled(44, 7));
+
+    const QStringList aside =
+        QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder() + u'/' + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damagedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, DamagedRegistryTest,
+    testing::Values(Damage{"NotADatabase",
+                           [](const QString& path) {
+                               QFile f(path);
+                               ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                               f.write(QByteArray("this is not a database\n").repeated(300));
+                           }},
+                    Damage{"DamagedPage",
+                           [](const QString& path) {
+                               QFile f(path);
+                               ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                               ASSERT_GT(f.size(), 3 * 4096);
+                               f.seek(2 * 4096);
+                               f.write(filled(4096, 0x5A));
+                           }},
+                    Damage{"AnotherProgramsDatabase",
+                           [](const QString& path) {
+                               // The application id in the header says whose database it is.
+                               QFile f(path);
+                               ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                               f.seek(68);
+                               f.write("ABCD");
+                           }}),
+    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });

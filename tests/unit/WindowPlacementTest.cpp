@@ -1,0 +1,168 @@
+#include "platform/WindowPlacement.h"
+
+#include "Waiting.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+WINDOWPLACEMENT placementOf(std::uint32_t showCmd, const QRect& normal, std::uint32_t flags = 0) {
+    WINDOWPLACEMENT p;
+    p.length = WINDOWPLACEMENT::storedSize;
+    p.flags = flags;
+    p.showCmd = showCmd;
+    p.ptMinPosition = {-1, -1};
+    p.ptMaxPosition = {-1, -1};
+    p.rcNormalPosition = fromQRect(normal);
+    return p;
+}
+
+QRect screenArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+TEST(WindowPlacementBytes, AreFortyFourLittleEndianFieldsInOrder) {
+    WINDOWPLACEMENT p;
+    p.length = 44;
+    p.flags = 2;
+    p.showCmd = 3;
+    p.ptMinPosition = {-1, -2};
+    p.ptMaxPosition = {0x01020304, 5};
+    p.rcNormalPosition = {-100, 200, 0x7FFFFFFF, -0x7FFFFFFF - 1};
+    const QByteArray expected = QByteArray::fromHex("2c000000"
+                                                    "02000000"
+                                                    "03000000"
+                                                    "ffffffff"
+                                                    "feffffff"
+                                                    "04030201"
+                                                    "05000000"
+                                                    "9cffffff"
+                                                    "c8000000"
+                                                    "ffffff7f"
+                                                    "00000080");
+    EXPECT_EQ(p.toBytes(), expected);
+    const auto back = WINDOWPLACEMENT::fromBytes(expected);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, p);
+    EXPECT_EQ(back->rcNormalPosition.left, -100);
+    EXPECT_EQ(back->rcNormalPosition.bottom, -0x7FFFFFFF - 1);
+}
+
+TEST(WindowPlacementBytes, AnythingButFortyFourBytesSayingFortyFourIsRefused) {
+    const QByteArray good = placementOf(SW_SHOWNORMAL, QRect(0, 0, 10, 10)).toBytes();
+    QByteArray wrongLength = good;
+    wrongLength[0] = 40;
+    for (const QByteArray& bad :
+         {good.left(40), good + QByteArray(4, '\0'), QByteArray(), wrongLength})
+        EXPECT_FALSE(WINDOWPLACEMENT::fromBytes(bad)) << bad.toHex().toStdString();
+}
+
+struct FitCase {
+    const char* name;
+    QRect outer;
+    QRect expected;
+};
+
+class FitOnScreensTest : public testing::TestWithParam<FitCase> {};
+
+// Two screens side by side, the primary one on the left with a panel at its top.
+TEST_P(FitOnScreensTest, MovesOnlyWhatNoScreenShows) {
+    const QRect primary(0, 30, 1920, 1050);
+    const QList<QRect> areas{primary, QRect(1920, 0, 1280, 1024)};
+    EXPECT_EQ(fitOnScreens(GetParam().outer, areas, primary), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPlacement, FitOnScreensTest,
+    testing::Values(
+        FitCase{"OnPrimary", QRect(100, 100, 700, 500), QRect(100, 100, 700, 500)},
+        FitCase{"PartlyOnSecond", QRect(3100, 900, 700, 500), QRect(3100, 900, 700, 500)},
+        FitCase{"RightOfEveryScreen", QRect(4000, 200, 700, 500), QRect(1220, 200, 700, 500)},
+        FitCase{"AboveEveryScreen", QRect(-50, -900, 700, 500), QRect(0, 30, 700, 500)},
+        FitCase{"LargerThanPrimary", QRect(-5000, 0, 2500, 1500), QRect(0, 30, 1920, 1050)}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+class WindowPlacementApply : public testing::Test {
+protected:
+    void TearDown() override { window.reset(); }
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+};
+
+TEST_F(WindowPlacementApply, NormalRectangleIsTheOuterFrameAfterShowing) {
+    const QRect outer(100, 80, 400, 300);
+    ASSERT_TRUE(setWindowPlacement(window.get(), placementOf(SW_SHOWNORMAL, outer)));
+    window->show();
+    // Placed before its frame was known, the window must not end up larger by the frame.
+    EXPECT_TRUE(waitFor([&] { return window->frameGeometry() == outer; }, 2000))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+
+    WINDOWPLACEMENT captured;
+    ASSERT_TRUE(getWindowPlacement(window.get(), &captured));
+    EXPECT_EQ(captured, placementOf(SW_SHOWNORMAL, outer));
+}
+
+TEST_F(WindowPlacementApply, MaximisedPlacementKeepsItsNormalRectangle) {
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->frameGeometry() != window->geometry(); }, 2000));
+    const QRect outer(60, 50, 420, 320);
+    ASSERT_TRUE(setWindowPlacement(window.get(), placementOf(SW_SHOWMAXIMIZED, outer)));
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, 2000));
+
+    WINDOWPLACEMENT captured;
+    ASSERT_TRUE(getWindowPlacement(window.get(), &captured));
+    EXPECT_EQ(captured, placementOf(SW_SHOWMAXIMIZED, outer));
+
+    window->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitFor([&] { return window->frameGeometry() == outer; }, 2000));
+}
+
+TEST_F(WindowPlacementApply, MinimisedPlacementStartsRestoredButMinimisesAShownWindow) {
+    const QRect outer(10, 20, 300, 200);
+    const auto minimisedFromMaximised =
+        placementOf(SW_SHOWMINIMIZED, outer, WPF_RESTORETOMAXIMIZED);
+    ASSERT_TRUE(setWindowPlacement(window.get(), minimisedFromMaximised));
+    window->show();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isMaximized());
+
+    ASSERT_TRUE(setWindowPlacement(window.get(), minimisedFromMaximised));
+    EXPECT_TRUE(window->isMinimized());
+    WINDOWPLACEMENT captured;
+    ASSERT_TRUE(getWindowPlacement(window.get(), &captured));
+    EXPECT_EQ(captured.showCmd, SW_SHOWMINIMIZED);
+    EXPECT_EQ(captured.flags, WPF_RESTORETOMAXIMIZED);
+}
+
+TEST_F(WindowPlacementApply, PlacementLeftOffEveryScreenComesBackOnScreen) {
+    const QRect gone(screenArea().right() + 2000, 100, 400, 300);
+    ASSERT_TRUE(setWindowPlacement(window.get(), placementOf(SW_SHOWNORMAL, gone)));
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->frameGeometry().size() == gone.size(); }, 2000));
+    EXPECT_TRUE(screenArea().contains(window->frameGeometry()));
+}
+
+TEST_F(WindowPlacementApply, NoWindowOrNoPlacementFails) {
+    WINDOWPLACEMENT p = placementOf(SW_SHOWNORMAL, QRect(0, 0, 10, 10));
+    EXPECT_FALSE(getWindowPlacement(nullptr, &p));
+    EXPECT_FALSE(setWindowPlacement(nullptr, p));
+    p.length = 40;
+    EXPECT_FALSE(setWindowPlacement(window.get(), p));
+}
+
+TEST_F(WindowPlacementApply, StartedMaximisedRestoresToTheOuterFrame) {
+    const QRect outer(70, 60, 430, 330);
+    ASSERT_TRUE(setWindowPlacement(window.get(), placementOf(SW_SHOWMAXIMIZED, outer)));
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }, 2000));
+    window->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitFor([&] { return window->frameGeometry() == outer; }, 2000));
+}
