@@ -58,8 +58,11 @@ QString colourName(const QImage& image);
 // --- the player ----------------------------------------------------------------------------
 
 struct Launch {
+    // Handed over as the file system's bytes (platform/PathBytes.h), so they may name files
+    // whose names are not UTF-8.
     QStringList args;
     QString alsaConfig = {}; // the ALSA configuration; empty: a null sound device
+    QString workingDir = {}; // empty: the tests' own
 };
 
 class Player {

@@ -232,6 +232,7 @@ TEST_F(MainWindowTest, DropOfANameThatIsNotUtf8OpensThatFile) {
     EXPECT_EQ(playLogic->filePath, path);
     EXPECT_EQ(playLogic->playList.currentIndex(), 0);
     EXPECT_TRUE(errorBoxes.empty());
+    ::unlink(platform::pathBytes(path).constData()); // the toolkit's clean-up cannot name it
 }
 
 TEST_F(MainWindowTest, AboutBoxNamesTheProductAndCloses) {

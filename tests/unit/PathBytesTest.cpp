@@ -72,6 +72,7 @@ TEST(PathBytesFolder, NameThatIsNotUtf8IsListedReadAndCurrent) {
     ASSERT_EQ(list.loadFolder(latin1), 2);
     EXPECT_EQ(list.pathAt(1), latin1);
     EXPECT_EQ(list.currentIndex(), 1);
+    ::unlink((folder + "caf\xe9.mp4").constData()); // the toolkit's clean-up cannot name it
 }
 
 TEST(AbsolutePath, PutsTheWorkingFolderBeforeARelativePath) {
