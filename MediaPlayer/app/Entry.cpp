@@ -8,6 +8,7 @@
 #include "platform/Display.h"
 #include "platform/FileSystem.h"
 #include "platform/Resources.h"
+#include "platform/PathBytes.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
@@ -22,13 +23,19 @@
 #include <new>
 
 QString commandLineOf(int argc, char* argv[]) {
+    // The arguments are the file system's bytes; decoding them by the locale could lose some.
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << platform::pathFromBytes(argv[i]);
     return args.join(u' ');
 }
 
 int wWinMain(int argc, char* argv[]) {
+    // Taken whole as one path: it may hold blanks, and quotes are not removed. Taken before
+    // the toolkit sees the arguments, as it removes those it reads as its own options; made
+    // absolute at once, as the play list needs the file's folder.
+    const QString commandLine = platform::absolutePath(commandLineOf(argc, argv));
+
     platform::preferX11();
     // Qt would abort with a core dump; one line and a failure code say it plainly.
     if (!platform::displayReachable()) {
@@ -44,8 +51,6 @@ int wWinMain(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
 
     theApp = new Corvilo;
-    // Taken whole as one path: it may hold blanks, and quotes are not removed.
-    const QString commandLine = commandLineOf(argc, argv);
 
     if (!initMainWindow())
         return 0;

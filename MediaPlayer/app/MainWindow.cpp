@@ -6,6 +6,8 @@
 #include "app/Layout.h"
 #include "app/RemoteControl.h"
 #include "platform/AppGlobals.h"
+#include "platform/Dialog.h"
+#include "platform/PathBytes.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
@@ -139,11 +141,12 @@ void updateTitle() {
         return;
     MediaPlayer* engine = playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
     const int state = engine != nullptr ? engine->getState() : stateNothingSpecial;
-    const QString name = playLogic != nullptr ? playLogic->fileName : QString();
+    const QString name =
+        playLogic != nullptr ? platform::pathForDisplay(playLogic->fileName) : QString();
     QString caption = QString::fromUtf16(product::displayName);
     if ((state == statePlaying || state == statePaused) && !name.isEmpty())
         caption = QStringLiteral("%1 - %2").arg(caption, name);
-    mainWindow->setWindowTitle(caption);
+    platform::setWindowText(mainWindow, caption);
 }
 
 void chooseFile() {

@@ -16,6 +16,12 @@ namespace {
 
 constexpr const char* idProperty = "corvilo.ctrlId";
 
+// The toolkit reads "[*]" in a window title as the place of a modified mark and drops it;
+// doubled, it shows as written.
+QString literalTitle(QString text) {
+    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 class ProcDialog : public QDialog {
 public:
     ProcDialog(DialogProc p, QWidget* owner) : QDialog(owner), proc(p) {}
@@ -185,7 +191,7 @@ void setWindowText(QWidget* window, const QString& text) {
     else if (auto* button = qobject_cast<QPushButton*>(window))
         button->setText(text);
     else
-        window->setWindowTitle(text);
+        window->setWindowTitle(literalTitle(text));
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/PathBytes.h"
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -33,9 +35,12 @@ QStringList localFiles(const QMimeData* mime) {
     QStringList paths;
     if (mime == nullptr || !mime->hasUrls())
         return paths;
+    // The URL's percent-encoded bytes are the file's own; toLocalFile would decode them as
+    // UTF-8 and lose any that are not.
     for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+        if (url.isLocalFile() && (url.host().isEmpty() || url.host() == u"localhost"))
+            paths << pathFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     return paths;
 }
 

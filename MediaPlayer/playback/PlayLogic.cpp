@@ -58,13 +58,18 @@ void PlayLogic::destroyEngine() {
     mediaPlayer = nullptr;
 }
 
+void PlayLogic::reportLoadFailure() {
+    platform::errorBox(mainWindow, QStringLiteral("Could not load the file"),
+                       QString::fromUtf16(product::displayName));
+}
+
 bool PlayLogic::openFile(const QString& path) {
     stop();
     if (!playList.isSupported(path) || !loadMedia(path)) {
-        platform::errorBox(mainWindow, QStringLiteral("Could not load the file"),
-                           QString::fromUtf16(product::displayName));
+        reportLoadFailure();
         return false;
     }
+    arrival = {true, +1, true};
     play();
     playList.loadFolder(path);
     return true;
@@ -105,6 +110,11 @@ void PlayLogic::play() {
             stop();
             return;
         }
+    }
+    // A file the engine could not play is forgotten, not tried again.
+    if (filePath.isEmpty()) {
+        stop();
+        return;
     }
     if (mediaPlayer->getState() == statePlaying)
         return;
@@ -150,22 +160,49 @@ void PlayLogic::skip(int direction) {
         mediaPlayer->getTime() == 0)
         return;
     stop();
-    int i = playList.currentIndex() + direction;
+    moveOn(playList.currentIndex() + direction, {false, direction, true});
+}
+
+void PlayLogic::moveOn(int i, Arrival walk) {
     while (playList.count() > 0) {
-        if (i < 0)
-            i = playList.count() - 1;
-        else if (i >= playList.count())
-            i = 0;
+        if (i < 0 || i >= playList.count()) {
+            if (!walk.wraps) {
+                // Past the folder's last file: stay stopped there.
+                playList.setCurrent(playList.count() - 1);
+                return;
+            }
+            i = i < 0 ? playList.count() - 1 : 0;
+        }
         if (loadMedia(playList.pathAt(i))) {
             playList.setCurrent(i);
+            arrival = walk;
             play();
             return;
         }
         // Moving forward, the following entry has already moved into i.
         playList.removeAt(i);
-        if (direction < 0)
+        if (walk.direction < 0)
             --i;
     }
+}
+
+bool PlayLogic::cannotPlay(int state) {
+    return state == stateError ||
+           (state == stateEnded && mediaPlayer->getLength() <= 0 && mediaPlayer->getTime() <= 0);
+}
+
+void PlayLogic::dropUnplayable() {
+    platform::debugOutput("Playlogic: timerProc: Unplayable\n");
+    stop();
+    setCurrentFile(QString());
+    const int current = playList.currentIndex();
+    playList.removeAt(current);
+    if (arrival.byUser) {
+        reportLoadFailure();
+        return;
+    }
+    if (current >= 0)
+        moveOn(arrival.direction < 0 ? current - 1 : current, arrival);
 }
 
 void PlayLogic::timerProc() {
@@ -174,6 +211,8 @@ void PlayLogic::timerProc() {
     const int state = mediaPlayer->getState();
     if (state == statePlaying) {
         applyVolume();
+    } else if (cannotPlay(state)) {
+        dropUnplayable();
     } else if (state == stateEnded) {
         platform::debugOutput("Playlogic: timerProc: Ended\n");
         stop();
@@ -181,7 +220,7 @@ void PlayLogic::timerProc() {
         const int current = playList.currentIndex();
         // After the folder's last file playback stays stopped.
         if (n >= 2 && current >= 0 && current != n - 1)
-            skip(+1);
+            moveOn(current + 1, {false, +1, false});
     }
 }
 

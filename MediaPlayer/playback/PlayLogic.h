@@ -65,6 +65,26 @@ public:
     std::int32_t mediaKind = 0;
 
 private:
+    // How the file in the engine was reached: opened by the user, or by a walk of the play
+    // list in a direction, wrapping round its ends (Previous, Next) or not (the end of a file).
+    struct Arrival {
+        bool byUser;
+        int direction;
+        bool wraps;
+    };
+
     void waitWhilePlaying();
     void volumeChanged();
+    void reportLoadFailure();
+    // The engine gave up on the file, or ended it without it ever having a length or a
+    // position: a file that cannot play, as opposed to a short one that played.
+    bool cannotPlay(int state);
+    // Forgets a file the engine could not play and drops it from the play list; the user
+    // is told when they asked for it, a walk moves on without a word.
+    void dropUnplayable();
+    // Plays the first entry from index on, in the walk's direction, that loads, dropping
+    // those that do not.
+    void moveOn(int index, Arrival walk);
+
+    Arrival arrival{true, +1, true};
 };

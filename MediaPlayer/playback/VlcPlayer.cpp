@@ -1,9 +1,13 @@
 #include "playback/VlcPlayer.h"
 
 #include "platform/Display.h"
+#include "platform/PathBytes.h"
 
 #include <QWidget>
+#include <climits>
 #include <vlc/vlc.h>
+
+static_assert(VlcPlayer::maxPathBytes == PATH_MAX - 1);
 
 // The engine's numbers are the library's own; these checks keep them so.
 constexpr bool same(int ours, int library) {
@@ -78,19 +82,23 @@ void VlcPlayer::release() {
 bool VlcPlayer::openMedia(const QString& path) {
     // The path ends at its first NUL, as a zero-terminated text would.
     const qsizetype nul = path.indexOf(QChar(u'\0'));
-    const QByteArray utf8 = (nul < 0 ? path : path.left(nul)).toUtf8();
+    // The file system's own bytes, not a re-encoding: a name need not be valid UTF-8.
+    const QByteArray bytes =
+        platform::pathBytes(nul < 0 ? QStringView(path) : QStringView(path).left(nul));
     // Refused rather than cut or emptied: the library reads an empty path as the working
     // folder, and the open would pass for a success while nothing can play.
-    if (utf8.size() > maxPathBytes || player == nullptr)
+    if (bytes.size() > maxPathBytes || player == nullptr)
         return false;
     if (isPlaying())
         stop();
     if (media != nullptr)
         libvlc_media_release(media);
-    media = libvlc_media_new_path(instance, utf8.constData());
+    media = libvlc_media_new_path(instance, bytes.constData());
     if (media == nullptr)
         return false;
     libvlc_media_player_set_media(player, media);
+    // A length known for the media before belongs to that media.
+    cachedLength = 0;
     return true;
 }
 

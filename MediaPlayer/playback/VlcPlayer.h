@@ -39,8 +39,9 @@ public:
 
     void attachEvents(EngineEventHandler handler) override;
 
-    // Longest UTF-8 path the library is given; openMedia refuses longer ones.
-    static constexpr int maxPathBytes = 259;
+    // Longest path, in the file system's bytes, the library is given: the longest the
+    // system can open (PATH_MAX less the terminator). openMedia refuses longer ones.
+    static constexpr int maxPathBytes = 4095;
 
     std::string version;
     libvlc_instance_t* instance = nullptr;

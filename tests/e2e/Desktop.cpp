@@ -1,9 +1,12 @@
 #include "Desktop.h"
 
+#include "platform/PathBytes.h"
+
 #include <QFile>
 #include <QHash>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -26,12 +29,20 @@ QString xpropValue(const QString& output, const QString& name) {
     return QString();
 }
 
+// xprop's quoted text: the quotes taken off and its backslash escapes undone.
 QString unquote(QString text) {
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         text = text.mid(1, text.size() - 2);
-    text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-    text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    return text;
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            ++i;
+            plain += text[i] == u'n' ? QChar(u'\n') : text[i];
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
 }
 
 } // namespace
@@ -223,7 +234,27 @@ bool Player::start(int timeoutMs) {
     process->setProcessEnvironment(env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(dir.filePath(QStringLiteral("stderr.log")));
-    process->start(launch.program.isEmpty() ? playerPath() : launch.program, launch.args);
+    if (!launch.workingDir.isEmpty())
+        process->setWorkingDirectory(launch.workingDir);
+    // QProcess would encode the arguments by the locale and lose bytes that are not UTF-8,
+    // so the child runs the program itself with the exact bytes.
+    const QString program = launch.program.isEmpty() ? playerPath() : launch.program;
+    std::vector<QByteArray> argBytes{QFile::encodeName(program)};
+    for (const QString& arg : launch.args)
+        argBytes.push_back(platform::pathBytes(arg));
+    std::vector<QByteArray> envBytes;
+    for (const QString& entry : env.toStringList())
+        envBytes.push_back(entry.toUtf8());
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    process->setChildProcessModifier(
+        [&argv, &envp] { ::execve(argv[0], argv.data(), envp.data()); });
+    process->start(program, launch.args);
     if (!process->waitForStarted(timeoutMs))
         return false;
     return waitFor([this] { return mainWindow().has_value() || !running(); }, timeoutMs) &&

@@ -61,10 +61,13 @@ QString colourName(const QImage& image);
 // --- the player ----------------------------------------------------------------------------
 
 struct Launch {
+    // Handed over as the file system's bytes (platform/PathBytes.h), so they may name files
+    // whose names are not UTF-8.
     QStringList args;
     QString alsaConfig = {}; // the ALSA configuration; empty: a null sound device
     QString pathFirst = {};  // a folder searched before PATH for programs the player starts
     QString program = {};    // empty: the built player
+    QString workingDir = {}; // empty: the tests' own
 };
 
 class Player {

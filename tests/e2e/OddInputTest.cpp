@@ -138,9 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                          place(dir, QStringLiteral("clip.mp4"), QStringLiteral("x.avi"))};
                  },
                  Outcome::ErrorBox},
-        alone("EmptyFile", "empty.mp4", Outcome::StaysIdle),
-        alone("RandomBytes", "random.mp4", Outcome::StaysIdle),
-        alone("Truncated", "truncated.mp4", Outcome::StaysIdle),
+        // The engine takes them and gives up once playing: reported as a failed load.
+        alone("EmptyFile", "empty.mp4", Outcome::ErrorBox),
+        alone("RandomBytes", "random.mp4", Outcome::ErrorBox),
+        alone("Truncated", "truncated.mp4", Outcome::ErrorBox),
         alone("AudioOnly", "audio.mp4", Outcome::PlaysSound),
         OddInput{"NonAsciiPath",
                  [](const QTemporaryDir& dir) {
@@ -160,19 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Path259Bytes",
             [](const QTemporaryDir& dir) { return QStringList{placeWithPathLength(dir, 259)}; },
             Outcome::Plays},
-        // Longer paths are refused, so the open fails with the error box.
         OddInput{
             "Path260Bytes",
             [](const QTemporaryDir& dir) { return QStringList{placeWithPathLength(dir, 260)}; },
-            Outcome::ErrorBox},
-        // A file that fails in the engine counts as ended: the folder's next file plays.
+            Outcome::Plays},
+        // Asked for by the user, a broken file is reported even with a good one beside it.
         OddInput{"BrokenFileBeforeAGoodOne",
                  [](const QTemporaryDir& dir) {
                      place(dir, QStringLiteral("clip.mp4"), QStringLiteral("b-good.mp4"));
                      return QStringList{
                          place(dir, QStringLiteral("random.mp4"), QStringLiteral("a-broken.mp4"))};
                  },
-                 Outcome::Plays, QStringLiteral("b-good.mp4")}),
+                 Outcome::ErrorBox}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Desktop.h"
 
+#include <QFile>
+#include <utility>
+
 namespace e2e {
 namespace {
 
@@ -81,6 +84,53 @@ TEST_F(FolderEndTest, TheEndOfTheLastFileStopsWithoutWrapping) {
     EXPECT_EQ(player->countInErrorOutput(playing), 1) << "something else started playing";
     EXPECT_EQ(player->closeAndWait(), 0);
 }
+
+// a-good.mp4 (red), b-broken.mp4 (noise), c-good.mp4 (blue): reached by the walk, the
+// broken file is dropped without a word and the next good one plays.
+struct BrokenBetween {
+    const char* name;
+    const char* key; // empty: the first file plays to its end
+};
+
+void PrintTo(const BrokenBetween& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenBetweenTest : public DesktopTest, public ::testing::WithParamInterface<BrokenBetween> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
+    const BrokenBetween& c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [clip, name] :
+         {std::pair{"folder/a.mp4", "a-good.mp4"}, std::pair{"random.mp4", "b-broken.mp4"},
+          std::pair{"folder/c.mp4", "c-good.mp4"}})
+        ASSERT_TRUE(
+            QFile::copy(clipPath(QString::fromUtf8(clip)), dir.filePath(QString::fromUtf8(name))));
+    ASSERT_TRUE(start({{dir.filePath(QStringLiteral("a-good.mp4"))}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a-good.mp4"), 3000));
+    if (*c.key != 0) {
+        const int stops = player->countInErrorOutput(stopped);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return player->keys(QString::fromUtf8(c.key)) &&
+                       player->waitForErrorOutput(stopped, stops + 1, 300);
+            },
+            1500, 0));
+    }
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c-good.mp4"), 4000))
+        << "title: " << player->title().toStdString();
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("blue"), 2000));
+    EXPECT_TRUE(player->dialogs().empty()) << "no message for a file the user did not ask for";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, BrokenBetweenTest,
+                         ::testing::Values(BrokenBetween{"ByTheEnd", ""},
+                                           BrokenBetween{"ByNext", "Page_Down"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

@@ -1,10 +1,11 @@
 #include "PlayerFixture.h"
 
 #include "app/Advertising.h"
-#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "app/MainWindow.h"
 #include "platform/Accelerators.h"
+#include "platform/AppGlobals.h"
+#include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
@@ -15,10 +16,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +177,26 @@ TEST_F(MainWindowTest, CaptionShowsTheFileOnlyWhilePlayingOrPaused) {
     }
 }
 
+TEST_F(MainWindowTest, CaptionShowsTheNameExactly) {
+    const struct {
+        QByteArray name;
+        QString shown;
+    } cases[] = {
+        {"a[*]b.mp4", "a[*]b.mp4"},
+        {"[*][*].mp4", "[*][*].mp4"},
+        {"a%20b.mp4", "a%20b.mp4"},
+        {"caf\xe9.mp4", "caf" + QString(QChar::ReplacementCharacter) + ".mp4"},
+    };
+    for (const auto& c : cases) {
+        const QString path = pathOf(platform::pathFromBytes(c.name));
+        ASSERT_TRUE(playLogic->openFile(path));
+        mainWndProc(mainWindow, WM_TIMER, 100, 0);
+        // What the window system is given, after the toolkit's own reading of the text.
+        ASSERT_NE(mainWindow->windowHandle(), nullptr);
+        EXPECT_EQ(mainWindow->windowHandle()->title(), "Corvilo - " + c.shown);
+    }
+}
+
 TEST_F(MainWindowTest, CaptionReadsMediaPlayerUntilTheFirstTick) {
     EXPECT_EQ(mainWindow->windowTitle(), "Media Player");
 }
@@ -188,6 +215,24 @@ TEST_F(MainWindowTest, DropOpensOnlyTheFirstFile) {
     mainWndProc(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(&empty), 0);
     EXPECT_EQ(playLogic->fileName, "one.mp4");
     EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(MainWindowTest, DropOfANameThatIsNotUtf8OpensThatFile) {
+    const QString path = pathOf(platform::pathFromBytes("caf\xe9.mp4"));
+    const int fd = ::open(platform::pathBytes(path).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl(QStringLiteral("file://") +
+                        QString::fromLatin1(platform::pathBytes(path).toPercentEncoding("/")))});
+    mainWindow->setAcceptDrops(true); // as start-up does
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(mainWindow)->event(&drop);
+    delete mime;
+    EXPECT_EQ(playLogic->filePath, path);
+    EXPECT_EQ(playLogic->playList.currentIndex(), 0);
+    EXPECT_TRUE(errorBoxes.empty());
+    ::unlink(platform::pathBytes(path).constData()); // the toolkit's clean-up cannot name it
 }
 
 TEST_F(MainWindowTest, AboutBoxNamesTheProductAndCloses) {

@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QWidget>
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -187,6 +188,7 @@ TEST_P(TimerTest, EndOfMediaMovesOnExceptAfterTheLast) {
     ASSERT_TRUE(playLogic->openFile(pathOf(c.start)));
     engine()->state = c.state;
     engine()->time = 2000;
+    engine()->length = 2000;
     playLogic->timerProc();
     EXPECT_EQ(playLogic->fileName, c.expectedFile);
     EXPECT_EQ(engine()->state, c.expectedState);
@@ -196,9 +198,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerTest,
                          ::testing::Values(TimerCase{"endedFirst", "a.mp4", 6, "b.mp4", 3},
                                            TimerCase{"endedMiddle", "b.mp4", 6, "c.mp4", 3},
                                            TimerCase{"endedLast", "c.mp4", 6, "c.mp4", 5},
-                                           TimerCase{"error", "a.mp4", 7, "a.mp4", 7},
                                            TimerCase{"paused", "a.mp4", 4, "a.mp4", 4}),
                          [](const auto& info) { return info.param.name; });
+
+// How a file the engine cannot play is met: the engine gives up (error state), or ends it
+// at once without it ever having a length or a position.
+struct UnplayableCase {
+    const char* name;
+    const char* start;
+    int reach; // 0: the started file itself; -1/+1: Previous/Next; 2: the started file ends
+    int failState;
+    std::int64_t failLength;
+    int errorBoxes;
+    QStringList list;
+    const char* playing; // empty: nothing plays
+    const char* current; // empty: no entry is current
+};
+
+void PrintTo(const UnplayableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnplayableTest : public PlayerFixture,
+                       public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableTest, IsDroppedAndReportedOnlyWhenTheUserAskedForIt) {
+    const UnplayableCase& c = GetParam();
+    makeFiles(abc);
+    ASSERT_TRUE(playLogic->openFile(pathOf(c.start)));
+    engine()->length = 2000;
+    engine()->time = 1000;
+    if (c.reach == 2) {
+        engine()->state = 6;
+        playLogic->timerProc();
+    } else if (c.reach != 0) {
+        playLogic->skip(c.reach);
+    }
+    ASSERT_EQ(engine()->state, 3);
+    engine()->state = c.failState;
+    engine()->length = c.failLength;
+    engine()->time = 0;
+    playLogic->timerProc();
+
+    EXPECT_EQ(static_cast<int>(errorBoxes.size()), c.errorBoxes);
+    if (!errorBoxes.empty()) {
+        EXPECT_EQ(errorBoxes[0].text, "Could not load the file");
+    }
+    EXPECT_EQ(listPaths(playLogic->playList), c.list);
+    EXPECT_EQ(fileNameOf(playLogic->playList.pathAt(playLogic->playList.currentIndex())),
+              c.current);
+    if (*c.playing != 0) {
+        EXPECT_EQ(engine()->state, 3);
+        EXPECT_EQ(playLogic->fileName, c.playing);
+        return;
+    }
+    EXPECT_EQ(engine()->state, 5);
+    // The file is forgotten: Play does not hand it to the engine again.
+    log->clear();
+    playLogic->play();
+    EXPECT_EQ(std::count(log->begin(), log->end(), "play"), 0);
+    EXPECT_EQ(engine()->state, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplayableTest,
+    ::testing::Values(
+        UnplayableCase{"openedErrors", "b.mp4", 0, 7, 0, 1, {"a.mp4", "c.mp4"}, "", ""},
+        UnplayableCase{"openedEndsAtOnce", "b.mp4", 0, 6, 0, 1, {"a.mp4", "c.mp4"}, "", ""},
+        // A short clip that played has a length: its end is an end, not a failure.
+        UnplayableCase{"shortClipEnds", "a.mp4", 0, 6, 200, 0, abc, "b.mp4", "b.mp4"},
+        UnplayableCase{"reachedByNext", "a.mp4", +1, 7, 0, 0, {"a.mp4", "c.mp4"}, "c.mp4", "c.mp4"},
+        UnplayableCase{
+            "reachedByPrevious", "c.mp4", -1, 6, 0, 0, {"a.mp4", "c.mp4"}, "a.mp4", "a.mp4"},
+        UnplayableCase{"nextWraps", "b.mp4", +1, 7, 0, 0, {"a.mp4", "b.mp4"}, "a.mp4", "a.mp4"},
+        UnplayableCase{
+            "reachedByTheEnd", "a.mp4", 2, 6, 0, 0, {"a.mp4", "c.mp4"}, "c.mp4", "c.mp4"},
+        // The end of a file never wraps, even past an unplayable last one.
+        UnplayableCase{
+            "lastReachedByTheEnd", "b.mp4", 2, 7, 0, 0, {"a.mp4", "b.mp4"}, "", "b.mp4"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(PlayLogicTest, TimerKeepsEngineVolumeInLineWhilePlaying) {
     makeFiles({"a.mp4"});
@@ -468,6 +546,7 @@ TEST_F(PlayLogicTest, DiagnosticLinesGoToTheDebugLog) {
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     for (int type : {eventPlaying, eventPaused, eventStopped, eventTimeChanged, eventEndReached})
         playLogic->onEngineEvent(type);
+    engine()->length = 2000;
     engine()->state = 6;
     playLogic->timerProc();
     qInstallMessageHandler(previous);

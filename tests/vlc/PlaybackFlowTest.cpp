@@ -82,17 +82,31 @@ TEST_F(PlaybackFlowTest, SkipWalksTheFolderWithRealFiles) {
     }
 }
 
-TEST_F(PlaybackFlowTest, BadFilesLeaveThePlayerReadyForTheNextGoodOne) {
-    // Unplayable content opens (the library only finds out while playing); a name
-    // without "mp4" after its last '.' is refused at once.
-    ASSERT_TRUE(playLogic->openFile(clipPath("random.mp4")));
-    EXPECT_TRUE(
-        waitFor([this] { return state() == stateError || state() == stateEnded; }, startMs));
+TEST_F(PlaybackFlowTest, BadFilesAreReportedAndLeaveThePlayerReadyForTheNextGoodOne) {
+    // Unplayable content opens (the library only finds out while playing) and is reported
+    // by the next timer tick; a name without "mp4" after its last '.' is refused at once.
+    for (const char* name : {"random.mp4", "empty.mp4", "truncated.mp4"}) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        ASSERT_TRUE(playLogic->openFile(clipPath(QString::fromUtf8(name))));
+        EXPECT_TRUE(waitFor([this] { return !errors.isEmpty(); }, startMs));
+        EXPECT_EQ(errors, QStringList{"Could not load the file"});
+        EXPECT_EQ(state(), stateStopped);
+        EXPECT_EQ(current(), QString());
+    }
+    errors.clear();
     EXPECT_FALSE(playLogic->openFile(clipPath("clip.avi")));
     EXPECT_EQ(errors, QStringList{"Could not load the file"});
-    EXPECT_EQ(current(), QStringLiteral("random.mp4"));
 
     ASSERT_TRUE(playLogic->openFile(clipPath("clip.mp4")));
     EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
     EXPECT_EQ(current(), QStringLiteral("clip.mp4"));
+}
+
+TEST_F(PlaybackFlowTest, AShortClipThatEndsIsNoError) {
+    ASSERT_TRUE(playLogic->openFile(clipPath("tiny/tiny.mp4")));
+    ASSERT_TRUE(waitFor([this] { return state() == stateStopped; }, startMs));
+    waitFor([] { return false; }, 2 * mainTimerPeriodMs);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(playLogic->playList.count(), 1);
 }

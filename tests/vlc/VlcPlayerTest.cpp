@@ -1,12 +1,17 @@
 #include "playback/VlcPlayer.h"
 #include "Waiting.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 // The adapter is checked against what the library itself reports.
 #include <vlc/vlc.h>
 
@@ -60,6 +65,20 @@ QByteArray pathOfBytes(const QByteArray& base, int bytes, const QByteArray& lett
         room -= part;
     }
     return path + name;
+}
+
+// Copies a file to a path given as bytes, making its folders.
+bool copyTo(const QString& from, const QByteArray& to) {
+    for (qsizetype slash = to.indexOf('/', 1); slash > 0; slash = to.indexOf('/', slash + 1))
+        if (::mkdir(to.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    QFile in(from);
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || !in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    const bool written = ::write(fd, data.constData(), data.size()) == data.size();
+    return ::close(fd) == 0 && written;
 }
 
 } // namespace
@@ -159,9 +178,9 @@ TEST_F(VlcPlayerTest, OpeningAnotherFileStopsAndReplacesTheMedia) {
     EXPECT_NEAR(static_cast<double>(engine.getLength()), 20000.0, 200.0);
 }
 
-TEST_F(VlcPlayerTest, PathsLongerThan259Utf8BytesAreRefused) {
-    // Paths are padded to an exact UTF-8 length with ASCII or with two-byte letters; the
-    // two-byte case is well under 259 UTF-16 units, so only a byte count refuses it.
+TEST_F(VlcPlayerTest, PathsPlayAsTheFileSystemsBytesUpToItsLongest) {
+    // Padded to an exact byte length with ASCII, two-byte letters or bytes that are not
+    // UTF-8; the longest path the system opens is PATH_MAX less the terminator.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
@@ -170,25 +189,24 @@ TEST_F(VlcPlayerTest, PathsLongerThan259Utf8BytesAreRefused) {
         int bytes;
         const char* pad; // one letter of padding
         bool kept;
-    } cases[] = {{259, "d", true},
-                 {260, "d", false},
-                 {259, "\u00e9", true},
-                 {260, "\u00e9", false},
-                 {300, "d", false}};
+    } cases[] = {{260, "d", true},     {300, "\u00e9", true}, {300, "\xe9", true},
+                 {4000, "\xe9", true}, {4095, "d", true},     {4096, "d", false}};
     for (const auto& c : cases) {
         ASSERT_TRUE(engine.openMedia(clipPath("clip.mp4")));
         SCOPED_TRACE(testing::Message() << c.bytes << " bytes of " << c.pad);
         const QByteArray path = pathOfBytes(base, c.bytes, QByteArray(c.pad));
         ASSERT_EQ(path.size(), c.bytes);
-        const QString file = QString::fromUtf8(path);
-        ASSERT_TRUE(QDir().mkpath(file.section(u'/', 0, -2)));
-        ASSERT_TRUE(QFile::copy(clipPath("short.mp4"), file));
+        const QString file = platform::pathFromBytes(path);
+        if (c.kept) {
+            ASSERT_TRUE(copyTo(clipPath("short.mp4"), path));
+        }
 
         EXPECT_EQ(engine.openMedia(file), c.kept);
         if (c.kept) {
             EXPECT_TRUE(mediaMrl().endsWith(QStringLiteral("/x.mp4"))) << mediaMrl().toStdString();
             engine.play();
             EXPECT_TRUE(waitFor([this] { return engine.getLength() > 0; }, startMs));
+            EXPECT_TRUE(waitFor([this] { return engine.getState() == statePlaying; }, startMs));
         } else {
             // The media opened before stays; nothing else is handed to the library.
             EXPECT_TRUE(mediaMrl().endsWith(QStringLiteral("/clip.mp4")))

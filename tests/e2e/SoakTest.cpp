@@ -1,0 +1,161 @@
+#include "Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+// A round is 500 commands; CORVILO_SOAK_ROUNDS asks for more rounds, each with a seed of
+// its own (the long run).
+int rounds() {
+    const int asked = qEnvironmentVariableIntValue("CORVILO_SOAK_ROUNDS");
+    return asked > 0 ? asked : 1;
+}
+
+constexpr int commandsPerRound = 500;
+constexpr int commandsPerBurst = 25;
+
+// The keys of the commands a user gives in quick succession, with their weights.
+struct KeyCommand {
+    const char* keys;
+    int weight;
+};
+
+constexpr KeyCommand keyCommands[] = {
+    {"space", 6}, {"Left", 4},      {"Right", 4},   {"Up", 3}, {"Down", 3},
+    {"m", 3},     {"Page_Down", 3}, {"Page_Up", 3}, {"f", 1},  {"Escape", 1},
+};
+
+class SoakTest : public DesktopTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        const struct {
+            const char* clip;
+            const char* name;
+            bool good;
+        } files[] = {{"folder/a.mp4", "a.mp4", true},   {"random.mp4", "b.mp4", false},
+                     {"short.mp4", "c.mp4", true},      {"folder/c.mp4", "d.mp4", true},
+                     {"truncated.mp4", "e.mp4", false}, {"empty.mp4", "f.mp4", false}};
+        for (const auto& f : files) {
+            const QString path = dir.filePath(QString::fromUtf8(f.name));
+            ASSERT_TRUE(QFile::copy(clipPath(QString::fromUtf8(f.clip)), path));
+            (f.good ? good : broken) << path;
+        }
+    }
+
+    // Answers any message box, so the window takes keys again.
+    void dismissBoxes() {
+        for (int i = 0; i < 5; ++i) {
+            const auto boxes = player->dialogs();
+            if (boxes.empty())
+                return;
+            for (const TopWindow& box : boxes)
+                player->keysTo(box.id, box.title == u"Corvilo" ? QStringLiteral("Return")
+                                                               : QStringLiteral("Escape"));
+            waitFor([&] { return player->dialogs().empty(); }, 1000);
+        }
+    }
+
+    bool fullScreen() {
+        const auto w = player->mainWindow();
+        return w && windowGeometry(w->id).size() == screenSize();
+    }
+
+    // The program is alive, answers a key within a second (full screen on and off) and its
+    // caption is the product name, or the product name and a file that can play.
+    void check(int command) {
+        SCOPED_TRACE(testing::Message() << "after command " << command);
+        ASSERT_TRUE(player->running()) << player->errorOutput().toStdString();
+        dismissBoxes();
+        ASSERT_TRUE(player->dialogs().empty());
+        if (fullScreen()) {
+            ASSERT_TRUE(player->keys(QStringLiteral("Escape")));
+            ASSERT_TRUE(waitFor([&] { return !fullScreen(); }, 1000)) << "no answer to Escape";
+        }
+        ASSERT_TRUE(player->keys(QStringLiteral("f")));
+        ASSERT_TRUE(waitFor([&] { return fullScreen(); }, 1000)) << "no answer to F";
+        ASSERT_TRUE(player->keys(QStringLiteral("Escape")));
+        ASSERT_TRUE(waitFor([&] { return !fullScreen(); }, 1000)) << "no answer to Escape";
+
+        // A broken file may show for a tick before the engine gives up on it.
+        QString title;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                title = player->title();
+                if (title == u"Corvilo")
+                    return true;
+                for (const QString& path : good)
+                    if (title == QStringLiteral("Corvilo - ") + QFileInfo(path).fileName())
+                        return true;
+                return false;
+            },
+            1000))
+            << "caption: " << title.toStdString();
+    }
+
+    // Opens a good or a broken file through the Open dialog; a broken one must be reported.
+    void open(QRandomGenerator& random) {
+        dismissBoxes();
+        const bool isBroken = random.bounded(3) == 0;
+        const QStringList& from = isBroken ? broken : good;
+        const QString path = from.at(random.bounded(from.size()));
+        ASSERT_TRUE(player->openThroughDialog(path)) << path.toStdString();
+        if (isBroken) {
+            EXPECT_TRUE(player->waitForDialog(QStringLiteral("Corvilo"), 2000))
+                << "no message for " << path.toStdString();
+            dismissBoxes();
+        }
+    }
+
+    QTemporaryDir dir;
+    QStringList good, broken;
+};
+
+TEST_P(SoakTest, RandomCommandsLeaveTheProgramAnsweringWithATrueCaption) {
+    const quint32 seed = 20240 + static_cast<quint32>(GetParam());
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator random(seed);
+    ASSERT_TRUE(start({{good.first()}}));
+
+    int total = 0;
+    for (const KeyCommand& k : keyCommands)
+        total += k.weight;
+    for (int command = 0; command < commandsPerRound;) {
+        const auto w = player->mainWindow();
+        ASSERT_TRUE(w.has_value());
+        ASSERT_TRUE(activate(w->id));
+        for (int i = 0; i < commandsPerBurst; ++i, ++command) {
+            // Now and then a file through the Open dialog, else a key.
+            if (random.bounded(commandsPerBurst) == 0) {
+                open(random);
+                if (HasFatalFailure())
+                    return;
+                activate(w->id);
+                continue;
+            }
+            int pick = random.bounded(total);
+            for (const KeyCommand& k : keyCommands) {
+                if ((pick -= k.weight) < 0) {
+                    pressKeys(QString::fromUtf8(k.keys));
+                    break;
+                }
+            }
+        }
+        check(command);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, SoakTest, ::testing::Range(0, rounds()));
+
+} // namespace
+} // namespace e2e
