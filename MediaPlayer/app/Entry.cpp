@@ -10,9 +10,12 @@
 #include "platform/Resources.h"
 #include "platform/PathBytes.h"
 #include "platform/Window.h"
+#include "platform/WindowPlacement.h"
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
 #include "res/Product.h"
+#include "settings/HandOff.h"
+#include "settings/Settings.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"
@@ -50,12 +53,25 @@ int wWinMain(int argc, char* argv[]) {
     // The close sequence decides when the program ends, not the last window.
     app.setQuitOnLastWindowClosed(false);
 
+    loadSettings();
     theApp = new Corvilo;
+
+    const QString displayName = QString::fromUtf16(product::displayName);
+    const auto namesFile = [&] {
+        return !commandLine.isEmpty() && platform::isReadableFile(commandLine);
+    };
+    // A copy already running takes the file; this one then ends without a window.
+    if (namesFile() && handOffFile(displayName, commandLine)) {
+        exitApp();
+        return 0;
+    }
 
     if (!initMainWindow())
         return 0;
-    if (!commandLine.isEmpty() && platform::isReadableFile(commandLine))
+    if (namesFile())
         playLogic->openFile(commandLine);
+    // Only now can a later copy's file be taken: the controller and its windows exist.
+    publishMainWindow(displayName, mainWindow);
     mainWindow->setAcceptDrops(true);
     platform::installAccelerators(mainWindow, mainAccelerators());
     startDesktopServices();
@@ -78,6 +94,9 @@ bool initMainWindow() {
         return false;
     playBar->updateVolume();
     timerId = mainWindow->startTimer(mainTimerPeriodMs);
+    // Shown where it was closed last time, maximised if it was.
+    if (placementValid)
+        platform::setWindowPlacement(mainWindow, mainPlacement);
     mainWindow->show();
     playBar->updateButtons();
     layoutEnabled = true;
@@ -102,6 +121,7 @@ bool createChildWindows() {
 }
 
 void exitApp() {
+    saveSettings();
     // Windows destroyed by the close sequence go before the application does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete theApp;

@@ -2,6 +2,7 @@
 
 #include "platform/AppGlobals.h"
 #include "platform/Window.h"
+#include "platform/WindowPlacement.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"
@@ -32,7 +33,8 @@ void layoutWindows() {
     const int barHeight = playBar != nullptr ? playBar->getBarHeight() : 0;
     // A bar that hid itself in full screen leaves the whole screen to the video.
     const int barSpace = fullScreen && !barWasVisible ? 0 : barHeight;
-    if (firstLayout) {
+    // A remembered placement keeps its own size and place.
+    if (firstLayout && !placementValid) {
         setClientSize(mainWindow, defaultVideoWidth, defaultVideoHeight + barSpace);
         centerWindow(mainWindow);
     }
@@ -87,4 +89,9 @@ void leaveFullScreen() {
         mainWindow->showMaximized();
     layoutEnabled = true;
     layoutWindows();
+}
+
+void capturePlacement() {
+    if (!fullScreen && layoutEnabled)
+        placementValid = platform::getWindowPlacement(mainWindow, &mainPlacement);
 }

@@ -9,3 +9,5 @@ void enterFullScreen();
 void leaveFullScreen();
 // Starts the next layout as the first one again (a new main window).
 void resetLayout();
+// Remembers the window's placement while it is windowed and start-up is over.
+void capturePlacement();

@@ -15,6 +15,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Product.h"
 #include "res/resource.h"
+#include "settings/HandOff.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 
@@ -106,10 +107,12 @@ LRESULT mainWndProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
         QCoreApplication::exit(0);
         return 0;
     case WM_MOVE:
+        capturePlacement();
         return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
             layoutWindows();
+        capturePlacement();
         return 0;
     case WM_PAINT:
         if (QPainter* painter = platform::beginPaint(window))
@@ -131,6 +134,11 @@ LRESULT mainWndProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_APP_REMOTE:
         return onRemoteMessage(wParam, lParam);
+    case WM_APP_PROBE:
+        return WM_APP_PROBE;
+    case WM_APP_NEWFILE:
+        openHandedOffFile();
+        return 0;
     default:
         return platform::defWindowProc(window, message, wParam, lParam);
     }
@@ -181,6 +189,8 @@ void onDropFiles(const platform::DropFiles* drop) {
 void closeMainWindow() {
     if (showAdvertising(mainWindow) == 2)
         return;
+    // Taken before the window goes, so the next start shows it here again.
+    capturePlacement();
     if (platform::isWindow(mainWindow))
         mainWindow->hide();
     if (playLogic != nullptr)

@@ -19,6 +19,8 @@ class QWidget;
 namespace platform {
 
 class InstanceChannel : public QObject {
+    Q_OBJECT // lets the window's owner find its channel among its children
+
 public:
     // Called on the channel's thread for every message; posted messages wait for no answer.
     using Handler = std::function<LRESULT(UINT message, bool posted)>;

@@ -212,6 +212,9 @@ LRESULT probeAnsweringProc(QWidget* window, UINT message, WPARAM wParam, LPARAM 
 // its own) probes it and posts the new file, and the window's procedure gets both.
 TEST_F(HandOffTest, PublishedWindowAnswersThroughItsProcedure) {
     std::unique_ptr<QWidget> window(createWindow(probeAnsweringProc, QStringLiteral("main")));
+    // Like the player's, the window already has children (its video window and bar).
+    new QWidget(window.get());
+    new QObject(window.get());
     ASSERT_TRUE(publishMainWindow(displayName, window.get()));
     const auto handle = value(QStringLiteral("MainFrame_Handle"));
     ASSERT_TRUE(handle);
