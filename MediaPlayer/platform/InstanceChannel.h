@@ -18,8 +18,9 @@ class QWidget;
 
 namespace platform {
 
+// Q_OBJECT lets the window's owner find its channel among its other children.
 class InstanceChannel : public QObject {
-    Q_OBJECT // lets the window's owner find its channel among its children
+    Q_OBJECT
 
 public:
     // Called on the channel's thread for every message; posted messages wait for no answer.
