@@ -2,6 +2,7 @@
 
 #include "platform/PathBytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcessEnvironment>
@@ -115,6 +116,27 @@ bool activate(const QString& windowId) {
     return ok;
 }
 
+QString activeWindow() {
+    bool ok = false;
+    const qulonglong id =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, 3000, &ok)
+            .trimmed()
+            .toULongLong();
+    return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
+QStringList stackingOrder() {
+    const QString list = QString::fromUtf8(
+        runTool(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    const qsizetype hash = list.indexOf(u'#');
+    QStringList ids;
+    if (hash >= 0)
+        for (const QString& id : list.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
+            ids << id.trimmed();
+    return ids;
+}
+
 QSize screenSize() {
     const QStringList parts = QString::fromUtf8(runTool(QStringLiteral("xdotool"),
                                                         {QStringLiteral("getdisplaygeometry")}))
@@ -207,6 +229,24 @@ Player::~Player() {
 }
 
 bool Player::start(int timeoutMs) {
+    if (!spawn(timeoutMs))
+        return false;
+    return waitFor([this] { return mainWindow().has_value() || !running(); }, timeoutMs) &&
+           running();
+}
+
+std::optional<int> Player::waitForExit(int timeoutMs) {
+    if (process == nullptr || !started)
+        return std::nullopt;
+    // A process that has already ended is not waited for again.
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
+        return std::nullopt;
+    if (process->exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return process->exitCode();
+}
+
+bool Player::spawn(int timeoutMs) {
     if (!dir.isValid())
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -222,6 +262,11 @@ bool Player::start(int timeoutMs) {
     }
     if (!alsa.isEmpty())
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsa);
+    const QString config =
+        launch.configHome.isEmpty() ? dir.filePath(QStringLiteral("config")) : launch.configHome;
+    if (!QDir().mkpath(config))
+        return false;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     if (!launch.pathFirst.isEmpty()) {
         env.insert(QStringLiteral("PATH"),
                    launch.pathFirst + u':' + env.value(QStringLiteral("PATH")));
@@ -255,10 +300,8 @@ bool Player::start(int timeoutMs) {
     process->setChildProcessModifier(
         [&argv, &envp] { ::execve(argv[0], argv.data(), envp.data()); });
     process->start(program, launch.args);
-    if (!process->waitForStarted(timeoutMs))
-        return false;
-    return waitFor([this] { return mainWindow().has_value() || !running(); }, timeoutMs) &&
-           running();
+    started = process->waitForStarted(timeoutMs);
+    return started;
 }
 
 bool Player::running() const {

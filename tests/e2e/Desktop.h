@@ -43,6 +43,10 @@ void clickAt(const QPoint& at, int button = 1, int count = 1);
 void pressKeys(const QString& keys);
 // Makes the window the active one and waits until it is.
 bool activate(const QString& windowId);
+// The active window's id, as topWindows() writes it ("0x..."), or empty.
+QString activeWindow();
+// The window manager's windows from bottom to top.
+QStringList stackingOrder();
 QSize screenSize();
 // Where the window's inside is on the screen.
 QRect windowGeometry(const QString& windowId);
@@ -68,6 +72,10 @@ struct Launch {
     QString pathFirst = {};  // a folder searched before PATH for programs the player starts
     QString program = {};    // empty: the built player
     QString workingDir = {}; // empty: the tests' own
+    // The settings folder (XDG_CONFIG_HOME). Empty: a folder of this player's own, so one
+    // test's remembered window and running copy do not reach into another's. Copies meant to
+    // meet each other share one.
+    QString configHome = {};
 };
 
 class Player {
@@ -79,6 +87,10 @@ public:
 
     // Starts the program and waits for its main window.
     bool start(int timeoutMs = 5000);
+    // Starts the program without waiting for anything.
+    bool spawn(int timeoutMs = 5000);
+    // The exit code once the program has ended normally within timeoutMs.
+    std::optional<int> waitForExit(int timeoutMs);
     bool running() const;
     qint64 pid() const;
 
@@ -114,6 +126,7 @@ private:
     Launch launch;
     QTemporaryDir dir;
     std::unique_ptr<QProcess> process;
+    bool started = false;
 };
 
 // Kills a player left running by a failed test.
