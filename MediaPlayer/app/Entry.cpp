@@ -7,8 +7,8 @@
 #include "platform/AppGlobals.h"
 #include "platform/Display.h"
 #include "platform/FileSystem.h"
-#include "platform/Resources.h"
 #include "platform/PathBytes.h"
+#include "platform/Resources.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
 #include "res/Accelerators.h"
@@ -78,9 +78,12 @@ bool initMainWindow() {
         return false;
     playBar->updateVolume();
     timerId = mainWindow->startTimer(mainTimerPeriodMs);
+    // Sized before it is shown: a resize right after the window appears races with the
+    // window manager's own placement of it, which may win with a size of its choosing.
+    layoutEnabled = true;
+    layoutWindows();
     mainWindow->show();
     playBar->updateButtons();
-    layoutEnabled = true;
     layoutWindows();
     return true;
 }

@@ -106,10 +106,12 @@ LRESULT mainWndProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
         QCoreApplication::exit(0);
         return 0;
     case WM_MOVE:
+        capturePlacement();
         return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
             layoutWindows();
+        capturePlacement();
         return 0;
     case WM_PAINT:
         if (QPainter* painter = platform::beginPaint(window))
@@ -181,6 +183,7 @@ void onDropFiles(const platform::DropFiles* drop) {
 void closeMainWindow() {
     if (showAdvertising(mainWindow) == 2)
         return;
+    capturePlacement();
     if (platform::isWindow(mainWindow))
         mainWindow->hide();
     if (playLogic != nullptr)

@@ -222,6 +222,8 @@ bool Player::start(int timeoutMs) {
     }
     if (!alsa.isEmpty())
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsa);
+    if (!launch.configHome.isEmpty())
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), launch.configHome);
     if (!launch.pathFirst.isEmpty()) {
         env.insert(QStringLiteral("PATH"),
                    launch.pathFirst + u':' + env.value(QStringLiteral("PATH")));

@@ -68,6 +68,7 @@ struct Launch {
     QString pathFirst = {};  // a folder searched before PATH for programs the player starts
     QString program = {};    // empty: the built player
     QString workingDir = {}; // empty: the tests' own
+    QString configHome = {}; // where settings live; empty: the one all tests share
 };
 
 class Player {
