@@ -39,8 +39,7 @@ int wWinMain(int argc, char* argv[]) {
         return 0;
     if (!commandLine.isEmpty() && platform::isReadableFile(commandLine))
         playLogic->openFile(commandLine);
-    mainWindow->setAcceptDrops(true);
-    platform::installAccelerators(mainWindow, mainAccelerators());
+    acceptUserInput();
 
     const int code = QApplication::exec();
     exitApp();
@@ -62,6 +61,11 @@ bool initMainWindow() {
     layoutEnabled = true;
     layoutWindows();
     return true;
+}
+
+void acceptUserInput() {
+    mainWindow->setAcceptDrops(true);
+    platform::installAccelerators(mainWindow, mainAccelerators());
 }
 
 bool createChildWindows() {

@@ -53,6 +53,9 @@ public:
 
     // Longest wait for the engine to leave the playing state after a pause or stop.
     static constexpr unsigned long engineWaitLimitMs = 5000;
+    // How often, and how long, a play asks whether the engine's sound has started.
+    static constexpr int audioPollMs = 5;
+    static constexpr unsigned long audioWaitLimitMs = 2000;
     static constexpr std::int64_t seekStepMs = 5000;
     static constexpr int volumeStep = 10;
 
@@ -66,5 +69,10 @@ public:
 
 private:
     void waitWhilePlaying();
+    void applyVolumeWhenAudioStarts(unsigned id, unsigned long waited);
+    bool audioReady();
+
+    // Tells the current wait for the engine's sound from those of earlier plays.
+    unsigned audioWaitId = 0;
     void volumeChanged();
 };

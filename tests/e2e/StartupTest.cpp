@@ -1,10 +1,13 @@
 #include "Desktop.h"
+#include "NamedCases.h"
 
 #include <QElapsedTimer>
 #include <functional>
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 using StartupTest = DesktopTest;
 
@@ -31,11 +34,7 @@ struct EmptyStart {
     std::function<QStringList()> args;
 };
 
-void PrintTo(const EmptyStart& start, std::ostream* os) {
-    *os << start.name;
-}
-
-class StartsEmptyTest : public DesktopTest, public ::testing::WithParamInterface<EmptyStart> {};
+using StartsEmptyTest = CaseTest<DesktopTest, EmptyStart>;
 
 // None of these names a readable file: the player comes up idle and says nothing.
 TEST_P(StartsEmptyTest, ShowsAnIdleWindowWithoutAnyMessage) {
@@ -62,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Quotes are part of the path, so this names no file.
         EmptyStart{"QuotedPath",
                    [] { return QStringList{u'"' + clipPath(QStringLiteral("clip.mp4")) + u'"'}; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace
 } // namespace e2e

@@ -1,10 +1,11 @@
+#include "NamedCases.h"
 #include "PlayerFixture.h"
 
 #include "app/Advertising.h"
-#include "platform/AppGlobals.h"
 #include "app/Entry.h"
 #include "app/MainWindow.h"
 #include "platform/Accelerators.h"
+#include "platform/AppGlobals.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
@@ -15,12 +16,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 
 namespace {
+
+using namedcases::PrintTo;
 
 class MainWindowTest : public PlayerFixture {
 protected:
@@ -52,12 +59,7 @@ struct CommandCase {
     std::function<void(PlayLogic&, FakeEngine&)> check;
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CommandTest : public MainWindowTest, public ::testing::WithParamInterface<CommandCase> {};
+using CommandTest = CaseTest<MainWindowTest, CommandCase>;
 
 TEST_P(CommandTest, ReachesTheController) {
     const CommandCase& c = GetParam();
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.volume, 90);
                         EXPECT_EQ(e.volume, 90);
                     }}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(MainWindowTest, FullScreenCommandsToggleAndLeave) {
     command(ID_LEAVE_FULLSCREEN); // windowed: nothing
@@ -190,6 +192,31 @@ TEST_F(MainWindowTest, DropOpensOnlyTheFirstFile) {
     EXPECT_TRUE(errorBoxes.empty());
 }
 
+// A drag of files over the shown window, as the window system delivers it: the window must
+// take drops for the file to open.
+TEST_F(MainWindowTest, FilesDroppedOnTheShownWindowOpen) {
+    makeFiles({"one.mp4", "two.mp4"});
+    mainWindow->show();
+    QWidget* target = mainWindow->childAt(mainWindow->rect().center());
+    if (target == nullptr)
+        target = mainWindow;
+    const QPoint at = target->mapFrom(mainWindow, mainWindow->rect().center());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pathOf("one.mp4")), QUrl::fromLocalFile(pathOf("two.mp4"))});
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window refused the drag";
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(playLogic->fileName, "one.mp4");
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
 TEST_F(MainWindowTest, AboutBoxNamesTheProductAndCloses) {
     QString caption, text;
     QTimer::singleShot(0, [&] {
@@ -210,7 +237,7 @@ TEST_F(MainWindowTest, RefusedCloseKeepsEverythingPlaying) {
     playing();
     setAdsLibraryPath(QStringLiteral(CORVILO_ADS_KEEP));
     mainWndProc(mainWindow, WM_CLOSE, 0, 0);
-    EXPECT_NE(mainWindow, nullptr);
+    ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(platform::isWindow(mainWindow));
     EXPECT_TRUE(mainWindow->isVisible());
     ASSERT_NE(playLogic, nullptr);
@@ -220,8 +247,10 @@ TEST_F(MainWindowTest, RefusedCloseKeepsEverythingPlaying) {
 }
 
 TEST_F(MainWindowTest, CloseStopsTearsDownAndDestroysInOrder) {
+    // Only an answer of 2 keeps the player open.
     for (const QString& library :
-         {pathOf("missing.so"), QStringLiteral(CORVILO_BUILD_DIR "/libads.so")}) {
+         {pathOf("missing.so"), QStringLiteral(CORVILO_BUILD_DIR "/libads.so"),
+          QStringLiteral(CORVILO_ADS_ANSWER_1), QStringLiteral(CORVILO_ADS_ANSWER_MINUS_1)}) {
         SCOPED_TRACE(library.toStdString());
         if (mainWindow == nullptr) {
             ASSERT_TRUE(initMainWindow());

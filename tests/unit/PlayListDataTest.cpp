@@ -1,4 +1,5 @@
 #include "playback/PlayListData.h"
+#include "Files.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -25,12 +26,7 @@ protected:
 
     QString at(const QString& name) const { return dir.path() + u'/' + name; }
 
-    void makeFiles(const QStringList& names) const {
-        for (const QString& name : names) {
-            QFile file(at(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
-        }
-    }
+    void makeFiles(const QStringList& names) const { ::makeFiles(dir.path(), names); }
 
     QStringList fullPaths(const QStringList& names) const {
         QStringList paths;
