@@ -207,7 +207,7 @@ bool Player::start(int timeoutMs) {
     process->setProcessEnvironment(env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(dir.filePath(QStringLiteral("stderr.log")));
-    process->start(playerPath(), launch.args);
+    process->start(launch.program.isEmpty() ? playerPath() : launch.program, launch.args);
     if (!process->waitForStarted(timeoutMs))
         return false;
     return waitFor([this] { return mainWindow().has_value() || !running(); }, timeoutMs) &&

@@ -60,6 +60,7 @@ QString colourName(const QImage& image);
 struct Launch {
     QStringList args;
     QString alsaConfig = {}; // the ALSA configuration; empty: a null sound device
+    QString program = {};    // the executable; empty: the one built
 };
 
 class Player {

@@ -1,7 +1,10 @@
 #include "Desktop.h"
+#include "Files.h"
 #include "NamedCases.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace e2e {
@@ -27,6 +30,28 @@ TEST_F(StartupTest, PlaysTheFileOnTheCommandLineAndExitsWithZeroWhenClosed) {
     EXPECT_TRUE(player->dialogs().empty());
 
     EXPECT_EQ(player->closeAndWait(3000), 0);
+}
+
+// The advertising library is looked for beside the executable: a copy of the program with a
+// library that refuses the close stays open when the window manager closes it.
+TEST_F(StartupTest, FindsTheAdvertisingLibraryBesideTheProgram) {
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    const QString program = copyInto(installed.path(), playerPath(), QStringLiteral("corvilo"));
+    ASSERT_FALSE(program.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(playerPath())));
+    ASSERT_FALSE(
+        copyInto(installed.path(), QStringLiteral(CORVILO_ADS_KEEP), QStringLiteral("libads.so"))
+            .isEmpty());
+
+    Launch launch{{clipPath(QStringLiteral("long.mp4"))}};
+    launch.program = program;
+    ASSERT_TRUE(start(launch));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    EXPECT_FALSE(player->closeAndWait(1500).has_value()) << "the program ended";
+    EXPECT_TRUE(player->running());
+    EXPECT_TRUE(player->mainWindow().has_value());
+    EXPECT_EQ(player->title(), QStringLiteral("Corvilo - long.mp4"));
 }
 
 struct EmptyStart {

@@ -156,6 +156,21 @@ TEST_F(PlayListFolder, SortsAcceptedFilesByCodeUnitsAndKeepsTheCurrentOne) {
     EXPECT_EQ(list.pathAt(list.currentIndex()), at("b.mp4"));
 }
 
+// "B.mp4" goes before "a.mp4" by code units but after it when letter case is ignored. The
+// files are made in both orders, so the check holds however the folder lists them.
+TEST(PlayListOrder, UpperCaseGoesBeforeLowerCaseWhateverTheListingOrder) {
+    for (const QStringList& made : {QStringList{"B.mp4", "a.mp4"}, QStringList{"a.mp4", "B.mp4"}}) {
+        SCOPED_TRACE(made.join(u' ').toStdString());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        makeFiles(folder.path(), made);
+        PlayListData list;
+        EXPECT_EQ(list.loadFolder(folder.filePath("a.mp4")), 2);
+        EXPECT_EQ(pathsOf(list), QStringList({folder.filePath("B.mp4"), folder.filePath("a.mp4")}));
+        EXPECT_EQ(list.currentIndex(), 1);
+    }
+}
+
 TEST_F(PlayListFolder, LeavesOutHiddenFilesFoldersAndSpecialFiles) {
     makeFiles({"clip.mp4", ".hidden.mp4", "target.txt"});
     QDir folder(dir.path());
