@@ -71,8 +71,8 @@ private:
     void waitWhilePlaying();
     void applyVolumeWhenAudioStarts(unsigned id, unsigned long waited);
     bool audioReady();
+    void volumeChanged();
 
     // Tells the current wait for the engine's sound from those of earlier plays.
     unsigned audioWaitId = 0;
-    void volumeChanged();
 };

@@ -72,12 +72,15 @@ TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
 // the hidden render window shows again.
 TEST_F(PlaybackFlowTest, PlayingEventAppliesTheVolumeAndShowsTheVideo) {
     mainWindow->killTimer(timerId);
+    timerId = 0;
     ASSERT_TRUE(playLogic->openFile(clipPath("long.mp4")));
     MediaPlayer* engine = playLogic->mediaPlayer;
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(waitFor([&] { return engine->getVolume() == 100 && engine->hasVideo(); }, startMs));
+    ASSERT_TRUE(waitFor(
+        [&] { return state() == statePlaying && engine->getVolume() == 100 && engine->hasVideo(); },
+        startMs));
     playLogic->pause();
-    ASSERT_EQ(state(), statePaused);
+    ASSERT_TRUE(waitFor([this] { return state() == statePaused; }, startMs));
     playLogic->volume = 30; // not handed on while the engine is paused
     playWnd->showRenderWindow(false);
     ASSERT_TRUE(playWnd->renderWindowHidden());
