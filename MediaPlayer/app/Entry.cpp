@@ -56,8 +56,7 @@ int wWinMain(int argc, char* argv[]) {
         return 0;
     if (!commandLine.isEmpty() && platform::isReadableFile(commandLine))
         playLogic->openFile(commandLine);
-    mainWindow->setAcceptDrops(true);
-    platform::installAccelerators(mainWindow, mainAccelerators());
+    acceptUserInput();
     startDesktopServices();
 
     const int code = QApplication::exec();
@@ -86,6 +85,11 @@ bool initMainWindow() {
     playBar->updateButtons();
     layoutWindows();
     return true;
+}
+
+void acceptUserInput() {
+    mainWindow->setAcceptDrops(true);
+    platform::installAccelerators(mainWindow, mainAccelerators());
 }
 
 bool createChildWindows() {

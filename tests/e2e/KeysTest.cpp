@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "NamedCases.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,6 +8,8 @@
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 using KeysTest = DesktopTest;
 
@@ -105,6 +108,21 @@ protected:
         return false;
     }
 
+    // Whether every sample written from offset on is silence; nothing when too few were.
+    std::optional<bool> silentFrom(qint64 offset) {
+        QFile file(soundPath());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset & ~qint64(3)))
+            return std::nullopt;
+        const QByteArray data = file.readAll();
+        if (data.size() < 4096)
+            return std::nullopt;
+        const auto* words = reinterpret_cast<const quint32*>(data.constData());
+        for (qsizetype i = 0; i < data.size() / 4; ++i)
+            if ((words[i] & 0x7fffffffu) != 0)
+                return false;
+        return true;
+    }
+
     QTemporaryDir dir;
 };
 
@@ -124,6 +142,45 @@ TEST_F(MuteTest, MSilencesTheSoundAndBringsItBack) {
     EXPECT_EQ(soundDuring(500), true);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
+
+struct StoppedChange {
+    const char* name;
+    const char* key;
+    int presses;
+};
+
+using StoppedChangeTest = CaseTest<MuteTest, StoppedChange>;
+
+// A change made while stopped holds from the first sample of the next play: muting, or
+// turning the volume down to nothing. folder/c.mp4 is the folder's last file, so its end
+// leaves the player stopped.
+TEST_P(StoppedChangeTest, HoldsFromTheFirstSampleOfTheNextPlay) {
+    const StoppedChange& c = GetParam();
+    ASSERT_TRUE(start(
+        {{clipPath(QStringLiteral("folder/c.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
+    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("Playlogic: timerProc: Ended"), 1, 4000));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo"), 1000));
+
+    // Stopped: the sound device is closed, so a new file holds only the next play's sound.
+    ASSERT_TRUE(QFile::remove(soundPath()));
+    ASSERT_TRUE(player->keys(QString::fromUtf8(c.key)));
+    for (int i = 1; i < c.presses; ++i)
+        pressKeys(QString::fromUtf8(c.key));
+    QThread::msleep(300);
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
+    ASSERT_TRUE(waitFor([&] { return soundSize() >= 64 * 1024; }, 3000)) << "no sound written";
+    QThread::msleep(500);
+    EXPECT_EQ(silentFrom(0), true) << "sound at the old level got out";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StoppedChangeTest,
+                         ::testing::Values(StoppedChange{"M", "m", 1},
+                                           StoppedChange{"DownToNothing", "Down", 10}),
+                         caseName);
 
 class AboutKeyTest : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -1,10 +1,13 @@
 #include "Desktop.h"
+#include "NamedCases.h"
 
 #include <QFile>
 #include <utility>
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 // folder/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 2 s each.
 const QString ended = QStringLiteral("Playlogic: timerProc: Ended");
@@ -24,11 +27,7 @@ struct Skip {
     const char* toColour;
 };
 
-void PrintTo(const Skip& s, std::ostream* os) {
-    *os << s.name;
-}
-
-class SkipTest : public DesktopTest, public ::testing::WithParamInterface<Skip> {};
+using SkipTest = CaseTest<DesktopTest, Skip>;
 
 TEST_P(SkipTest, PageKeysMoveThroughTheFolder) {
     const Skip& s = GetParam();
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Skip{"NextFile", "a.mp4", "red", "Page_Down", "b.mp4", "green"},
                       Skip{"NextWrapsToFirst", "c.mp4", "blue", "Page_Down", "a.mp4", "red"},
                       Skip{"PreviousWrapsToLast", "a.mp4", "red", "Page_Up", "c.mp4", "blue"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 using FolderEndTest = DesktopTest;
 

@@ -216,18 +216,38 @@ TEST_F(VlcPlayerTest, PathsPlayAsTheFileSystemsBytesUpToItsLongest) {
     }
 }
 
+// While the audio output starts, the library applies a write a few ms late; each write
+// reads back at once all the same. Done at the first moment of playing, where the library
+// is slowest to take a write, and again after a stop, when the output only comes back with
+// the sound; then the state written before the stop is still there.
 TEST_F(VlcPlayerTest, ToggleMuteTwiceRestoresTheState) {
-    playClip(clipPath("long.mp4"));
-    // The mute state is defined once the audio output exists.
-    ASSERT_TRUE(waitFor([this] { return libvlc_audio_get_mute(engine.player) >= 0; }, startMs));
-    const bool before = engine.isMuted();
-    engine.toggleMute();
-    EXPECT_NE(engine.isMuted(), before);
-    engine.toggleMute();
-    EXPECT_EQ(engine.isMuted(), before);
+    for (const char* when : {"first play", "after a stop"}) {
+        SCOPED_TRACE(when);
+        playClip(clipPath("long.mp4"));
+        // The mute state is defined once the audio output exists.
+        ASSERT_TRUE(waitFor([this] { return libvlc_audio_get_mute(engine.player) >= 0; }, startMs));
+        const bool before = engine.isMuted();
+        engine.toggleMute();
+        EXPECT_NE(engine.isMuted(), before);
+        engine.toggleMute();
+        EXPECT_EQ(engine.isMuted(), before);
 
-    EXPECT_TRUE(engine.setVolume(40));
-    EXPECT_EQ(engine.getVolume(), 40);
+        EXPECT_TRUE(engine.setVolume(40));
+        EXPECT_EQ(engine.getVolume(), 40);
+        engine.toggleMute();
+        EXPECT_NE(engine.isMuted(), before);
+        engine.stop();
+        // No output now: the library answers -1 and takes nothing.
+        EXPECT_EQ(engine.getVolume(), -1);
+        EXPECT_FALSE(engine.setVolume(70));
+        playClip(clipPath("long.mp4"));
+        ASSERT_TRUE(waitFor([this] { return engine.getVolume() >= 0; }, startMs));
+        EXPECT_EQ(engine.getVolume(), 40);
+        EXPECT_NE(engine.isMuted(), before);
+        engine.toggleMute(); // back as it was for the next round
+        EXPECT_EQ(engine.isMuted(), before);
+        engine.stop();
+    }
 }
 
 TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {
