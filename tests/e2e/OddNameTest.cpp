@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "NamedCases.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 const QString stopped = QStringLiteral("handleProc: libvlc_MediaPlayerStopped");
 
@@ -43,11 +46,7 @@ struct OddName {
     bool dialog;     // the Open dialog hands the name over as it is typed
 };
 
-void PrintTo(const OddName& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class OddNameTest : public DesktopTest, public ::testing::WithParamInterface<OddName> {
+class OddNameTest : public CaseTest<DesktopTest, OddName> {
 protected:
     // Presses the key until the player stops the file to move on (a file that reports no
     // position yet is not skipped), then waits for the title.
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OddName{"PercentEscape", "a%20b.mp4", 0, false, true},
                       OddName{"Path300Bytes", "long-name.mp4", 300, false, true},
                       OddName{"Path4000Bytes", "\xe6\xb7\xb1\xe3\x81\x84.mp4", 4000, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace
 } // namespace e2e

@@ -1,7 +1,7 @@
 #include "Desktop.h"
+#include "Files.h"
 #include "NamedCases.h"
 
-#include <QFile>
 #include <utility>
 
 namespace e2e {
@@ -91,11 +91,7 @@ struct BrokenBetween {
     const char* key; // empty: the first file plays to its end
 };
 
-void PrintTo(const BrokenBetween& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BrokenBetweenTest : public DesktopTest, public ::testing::WithParamInterface<BrokenBetween> {
+class BrokenBetweenTest : public CaseTest<DesktopTest, BrokenBetween> {
 protected:
     QTemporaryDir dir;
 };
@@ -106,8 +102,9 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
     for (const auto& [clip, name] :
          {std::pair{"folder/a.mp4", "a-good.mp4"}, std::pair{"random.mp4", "b-broken.mp4"},
           std::pair{"folder/c.mp4", "c-good.mp4"}})
-        ASSERT_TRUE(
-            QFile::copy(clipPath(QString::fromUtf8(clip)), dir.filePath(QString::fromUtf8(name))));
+        ASSERT_FALSE(
+            copyInto(dir.path(), clipPath(QString::fromUtf8(clip)), QString::fromUtf8(name))
+                .isEmpty());
     ASSERT_TRUE(start({{dir.filePath(QStringLiteral("a-good.mp4"))}}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a-good.mp4"), 3000));
     if (*c.key != 0) {
@@ -129,7 +126,7 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
 INSTANTIATE_TEST_SUITE_P(Folder, BrokenBetweenTest,
                          ::testing::Values(BrokenBetween{"ByTheEnd", ""},
                                            BrokenBetween{"ByNext", "Page_Down"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 } // namespace
 } // namespace e2e

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The end of a file never wraps, even past an unplayable last one.
         UnplayableCase{
             "lastReachedByTheEnd", "b.mp4", 2, 7, 0, 0, {"a.mp4", "b.mp4"}, "", "b.mp4"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(PlayLogicTest, TimerKeepsEngineVolumeInLineWhilePlaying) {
     makeFiles({"a.mp4"});
