@@ -1,5 +1,6 @@
 #include "Desktop.h"
 #include "NamedCases.h"
+#include "RecordedSound.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,67 +69,10 @@ TEST_F(KeysTest, RightAndLeftSeekFiveSeconds) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// Sound goes to a file through ALSA's file plugin; muting zeroes the samples.
-class MuteTest : public DesktopTest {
-protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        QFile conf(dir.filePath(QStringLiteral("alsa.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("pcm.!default {\n"
-                                  "    type file\n"
-                                  "    slave.pcm { type null }\n"
-                                  "    file \"%1\"\n"
-                                  "    format \"raw\"\n"
-                                  "}\n")
-                       .arg(soundPath())
-                       .toUtf8());
-    }
-
-    QString soundPath() const { return dir.filePath(QStringLiteral("sound.raw")); }
-    qint64 soundSize() const { return QFile(soundPath()).size(); }
-
-    // Whether the samples written during the next ms hold anything but silence. The null
-    // device takes samples faster than real time, so the stretch is large. Silence is
-    // +0.0 or -0.0 as 32-bit float, or 0 as 16-bit integers: either way zero once the
-    // sign bit of each 32-bit word is dropped.
-    std::optional<bool> soundDuring(int ms) {
-        const qint64 from = soundSize() & ~qint64(3);
-        QThread::msleep(static_cast<unsigned long>(ms));
-        const qint64 to = soundSize() & ~qint64(3);
-        QFile file(soundPath());
-        if (to - from < 4096 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
-            return std::nullopt;
-        const QByteArray data = file.read(to - from);
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return true;
-        return false;
-    }
-
-    // Whether every sample written from offset on is silence; nothing when too few were.
-    std::optional<bool> silentFrom(qint64 offset) {
-        QFile file(soundPath());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset & ~qint64(3)))
-            return std::nullopt;
-        const QByteArray data = file.readAll();
-        if (data.size() < 4096)
-            return std::nullopt;
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return false;
-        return true;
-    }
-
-    QTemporaryDir dir;
-};
+using MuteTest = RecordedSoundTest;
 
 TEST_F(MuteTest, MSilencesTheSoundAndBringsItBack) {
-    ASSERT_TRUE(
-        start({{clipPath(QStringLiteral("long.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}, alsaConfig()}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
     ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
     EXPECT_EQ(soundDuring(500), true);
@@ -156,8 +100,7 @@ using StoppedChangeTest = CaseTest<MuteTest, StoppedChange>;
 // leaves the player stopped.
 TEST_P(StoppedChangeTest, HoldsFromTheFirstSampleOfTheNextPlay) {
     const StoppedChange& c = GetParam();
-    ASSERT_TRUE(start(
-        {{clipPath(QStringLiteral("folder/c.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("folder/c.mp4"))}, alsaConfig()}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
     ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("Playlogic: timerProc: Ended"), 1, 4000));

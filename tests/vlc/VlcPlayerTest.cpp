@@ -1,4 +1,5 @@
 #include "playback/VlcPlayer.h"
+#include "Files.h"
 #include "Waiting.h"
 #include "platform/PathBytes.h"
 
@@ -65,20 +66,6 @@ QByteArray pathOfBytes(const QByteArray& base, int bytes, const QByteArray& lett
         room -= part;
     }
     return path + name;
-}
-
-// Copies a file to a path given as bytes, making its folders.
-bool copyTo(const QString& from, const QByteArray& to) {
-    for (qsizetype slash = to.indexOf('/', 1); slash > 0; slash = to.indexOf('/', slash + 1))
-        if (::mkdir(to.left(slash).constData(), 0755) != 0 && errno != EEXIST)
-            return false;
-    QFile in(from);
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || !in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = in.readAll();
-    const bool written = ::write(fd, data.constData(), data.size()) == data.size();
-    return ::close(fd) == 0 && written;
 }
 
 } // namespace
