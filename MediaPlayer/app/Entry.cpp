@@ -72,8 +72,7 @@ int wWinMain(int argc, char* argv[]) {
         playLogic->openFile(commandLine);
     // Only now can a later copy's file be taken: the controller and its windows exist.
     publishMainWindow(displayName, mainWindow);
-    mainWindow->setAcceptDrops(true);
-    platform::installAccelerators(mainWindow, mainAccelerators());
+    acceptUserInput();
     startDesktopServices();
 
     const int code = QApplication::exec();
@@ -97,11 +96,19 @@ bool initMainWindow() {
     // Shown where it was closed last time, maximised if it was.
     if (placementValid)
         platform::setWindowPlacement(mainWindow, mainPlacement);
-    mainWindow->show();
-    playBar->updateButtons();
+    // Sized before it is shown: a resize right after the window appears races with the
+    // window manager's own placement of it, which may win with a size of its choosing.
     layoutEnabled = true;
     layoutWindows();
+    mainWindow->show();
+    playBar->updateButtons();
+    layoutWindows();
     return true;
+}
+
+void acceptUserInput() {
+    mainWindow->setAcceptDrops(true);
+    platform::installAccelerators(mainWindow, mainAccelerators());
 }
 
 bool createChildWindows() {

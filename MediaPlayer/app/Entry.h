@@ -4,6 +4,8 @@
 int wWinMain(int argc, char* argv[]);
 bool initMainWindow();
 bool createChildWindows();
+// Dropped files and the keyboard accelerators reach the main window from here on.
+void acceptUserInput();
 void exitApp();
 
 // The command line: the program's arguments joined by single spaces.

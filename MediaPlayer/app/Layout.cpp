@@ -7,16 +7,20 @@
 #include "ui/PlayWnd.h"
 #include "ui/WindowToolkit.h"
 
-#include <QRect>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
-#include <algorithm>
+#include <QWindow>
 
 namespace {
 
 bool firstLayout = true;
-// The windowed geometry and state to come back to from full screen.
-QRect windowedGeometry;
-bool windowedMaximized = false;
+// Full screen took the window from another screen; leaving it places the window back.
+bool movedForFullScreen = false;
+
+QWidget* barWindow() {
+    return playBar != nullptr && platform::isWindow(playBar->hwnd) ? playBar->hwnd : nullptr;
+}
 
 } // namespace
 
@@ -27,52 +31,57 @@ void resetLayout() {
 void layoutWindows() {
     if (!layoutEnabled || !platform::isWindow(mainWindow))
         return;
-    QWidget* bar =
-        playBar != nullptr && platform::isWindow(playBar->hwnd) ? playBar->hwnd : nullptr;
+    QWidget* bar = barWindow();
     const bool barWasVisible = bar != nullptr && !bar->isHidden();
     const int barHeight = playBar != nullptr ? playBar->getBarHeight() : 0;
-    // A bar that hid itself in full screen leaves the whole screen to the video.
-    const int barSpace = fullScreen && !barWasVisible ? 0 : barHeight;
-    // A remembered placement keeps its own size and place.
+    const int barSpace = barSpaceFor(fullScreen, barWasVisible, barHeight);
     if (firstLayout && !placementValid) {
         setClientSize(mainWindow, defaultVideoWidth, defaultVideoHeight + barSpace);
         centerWindow(mainWindow);
     }
     firstLayout = false;
 
-    int width = mainWindow->width();
-    int height = mainWindow->height();
-    const int wantedWidth = std::max(width, minimumClientWidth);
-    const int wantedHeight =
-        height - barSpace >= minimumVideoHeight ? height : barSpace + minimumVideoHeight;
-    if (wantedWidth != width || wantedHeight != height) {
-        setClientSize(mainWindow, wantedWidth, wantedHeight);
-        width = mainWindow->width();
-        height = mainWindow->height();
+    QSize client = mainWindow->size();
+    const QSize wanted = wantedClientSize(client, barSpace, fullScreen);
+    if (wanted != client) {
+        setClientSize(mainWindow, wanted.width(), wanted.height());
+        client = mainWindow->size();
     }
+    const ChildPlacement placed = placeChildren(client, barSpace, barHeight);
     if (playWnd != nullptr && platform::isWindow(playWnd->hwnd)) {
-        playWnd->hwnd->setGeometry(0, 0, width, height - barSpace);
+        playWnd->hwnd->setGeometry(placed.video);
         playWnd->hwnd->show();
     }
-    if (bar != nullptr) {
-        bar->setGeometry(0, height - barHeight, width, barHeight);
-        if (barWasVisible || !fullScreen)
-            bar->show();
-        if (fullScreen)
-            playBar->armAutoHide();
-        else
-            playBar->disarmAutoHide();
-    }
+    if (bar == nullptr)
+        return;
+    bar->setGeometry(placed.bar);
+    if (barWasVisible || !fullScreen)
+        bar->show();
+    if (fullScreen)
+        playBar->armAutoHide();
+    else
+        playBar->disarmAutoHide();
 }
 
 void enterFullScreen() {
     if (fullScreen || !platform::isWindow(mainWindow))
         return;
+    // The window as it is seen now, its frame known, is the one to come back to.
+    capturePlacement();
     fullScreen = true;
     layoutEnabled = false;
-    windowedMaximized = mainWindow->isMaximized();
-    windowedGeometry = mainWindow->normalGeometry();
-    mainWindow->showFullScreen();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    movedForFullScreen = primary != nullptr && mainWindow->screen() != primary;
+    if (movedForFullScreen) {
+        // Full screen covers the primary screen: a window elsewhere is brought there first.
+        mainWindow->showNormal();
+        if (QWindow* handle = mainWindow->windowHandle())
+            handle->setScreen(primary);
+        mainWindow->setGeometry(primary->availableGeometry());
+    }
+    // A maximised window stays maximised under its full screen, so the window manager keeps
+    // the normal size it would restore to.
+    mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowFullScreen);
     layoutEnabled = true;
     layoutWindows();
 }
@@ -82,16 +91,21 @@ void leaveFullScreen() {
         return;
     fullScreen = false;
     layoutEnabled = false;
-    mainWindow->showNormal();
-    if (windowedGeometry.isValid())
-        mainWindow->setGeometry(windowedGeometry);
-    if (windowedMaximized)
-        mainWindow->showMaximized();
+    // The window manager gives the window back its place from before full screen, maximised
+    // included; placing it ourselves as well would race with that. Only a window that full
+    // screen took from another screen is placed back.
+    mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowFullScreen);
+    if (movedForFullScreen && placementValid)
+        platform::setWindowPlacement(mainWindow, mainPlacement);
+    movedForFullScreen = false;
     layoutEnabled = true;
     layoutWindows();
 }
 
 void capturePlacement() {
-    if (!fullScreen && layoutEnabled)
-        placementValid = platform::getWindowPlacement(mainWindow, &mainPlacement);
+    // In full screen, during start-up and during a switch nothing is captured, so the
+    // placement always describes the window as it was last seen windowed.
+    if (fullScreen || !layoutEnabled || !platform::isWindow(mainWindow))
+        return;
+    placementValid = platform::getWindowPlacement(mainWindow, &mainPlacement);
 }

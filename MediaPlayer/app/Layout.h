@@ -7,7 +7,7 @@
 void layoutWindows();
 void enterFullScreen();
 void leaveFullScreen();
+// Remembers the window's windowed placement, to come back to and to save at exit.
+void capturePlacement();
 // Starts the next layout as the first one again (a new main window).
 void resetLayout();
-// Remembers the window's placement while it is windowed and start-up is over.
-void capturePlacement();

@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
@@ -46,14 +47,53 @@ QMargins currentFrameMargins(const QWidget* window) {
                     frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
+// Keeps the normal frame's margins as soon as the window manager has framed the window.
+// Framing moves nothing Qt reports as a move or resize, so the first paints and activations
+// after it are where the frame is seen; without this a window maximised before any move
+// would lose its frame from the placement.
+class FrameWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+        case QEvent::Move:
+        case QEvent::Resize: {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isVisible() && inNormalState(window)) {
+                const QMargins margins = currentFrameMargins(window);
+                if (!margins.isNull())
+                    window->setProperty(marginsProperty, QVariant::fromValue(margins));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchFrame(QWidget* window) {
+    if (window->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    window->installEventFilter(new FrameWatch(window));
+}
+
 // The frame around the normal window. A maximised frame may differ from the normal one, and
 // before the window is shown the frame is unknown, so the last normal frame seen is kept.
 QMargins frameMargins(QWidget* window) {
+    watchFrame(window);
     if (window->isVisible() && inNormalState(window)) {
         const QMargins margins = currentFrameMargins(window);
-        if (!margins.isNull())
+        if (!margins.isNull()) {
             window->setProperty(marginsProperty, QVariant::fromValue(margins));
-        return margins;
+            return margins;
+        }
+        // No frame yet, or none any more on the way out of full screen: the last one seen.
     }
     const QVariant cached = window->property(marginsProperty);
     return cached.isValid() ? cached.value<QMargins>() : QMargins();

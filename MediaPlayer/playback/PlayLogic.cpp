@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 
@@ -122,6 +123,26 @@ void PlayLogic::play() {
     if (videoView != nullptr)
         videoView->showRenderWindow(mediaPlayer->hasVideo());
     applyVolume();
+    if (!audioReady())
+        applyVolumeWhenAudioStarts(++audioWaitId, 0);
+}
+
+void PlayLogic::applyVolumeWhenAudioStarts(unsigned id, unsigned long waited) {
+    // After a stop the engine takes no volume or mute until the new media's sound starts, a
+    // moment after the play; asked again every few ms so that no sound at the old level gets
+    // out. A later play, or an engine that never makes sound, ends the wait.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || waited >= audioWaitLimitMs)
+        return;
+    QTimer::singleShot(audioPollMs, app, [id, waited] {
+        if (playLogic == nullptr || playLogic->audioWaitId != id ||
+            playLogic->mediaPlayer == nullptr)
+            return;
+        if (playLogic->audioReady())
+            playLogic->applyVolume();
+        else
+            playLogic->applyVolumeWhenAudioStarts(id, waited + audioPollMs);
+    });
 }
 
 void PlayLogic::waitWhilePlaying() {
@@ -140,6 +161,7 @@ void PlayLogic::pause() {
 }
 
 void PlayLogic::stop() {
+    ++audioWaitId; // a stopped engine makes no sound to wait for
     if (mediaPlayer != nullptr) {
         mediaPlayer->stop();
         waitWhilePlaying();
@@ -271,8 +293,15 @@ void PlayLogic::volumeChanged() {
         controlsView->updateVolume();
 }
 
+bool PlayLogic::audioReady() {
+    // The engine answers a negative volume while it has no audio output.
+    return mediaPlayer != nullptr && mediaPlayer->getVolume() >= 0;
+}
+
 void PlayLogic::applyVolume() {
-    if (mediaPlayer == nullptr)
+    // Without an audio output the engine takes nothing: calling it would only be repeated
+    // on every tick.
+    if (!audioReady())
         return;
     if (mediaPlayer->kind() == kindVlc) {
         // The libvlc engine keeps its level while muted.

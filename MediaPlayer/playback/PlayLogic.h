@@ -53,6 +53,9 @@ public:
 
     // Longest wait for the engine to leave the playing state after a pause or stop.
     static constexpr unsigned long engineWaitLimitMs = 5000;
+    // How often, and how long, a play asks whether the engine's sound has started.
+    static constexpr int audioPollMs = 5;
+    static constexpr unsigned long audioWaitLimitMs = 2000;
     static constexpr std::int64_t seekStepMs = 5000;
     static constexpr int volumeStep = 10;
 
@@ -74,6 +77,8 @@ private:
     };
 
     void waitWhilePlaying();
+    void applyVolumeWhenAudioStarts(unsigned id, unsigned long waited);
+    bool audioReady();
     void volumeChanged();
     void reportLoadFailure();
     // The engine gave up on the file, or ended it without it ever having a length or a
@@ -87,4 +92,7 @@ private:
     void moveOn(int index, Arrival walk);
 
     Arrival arrival{true, +1, true};
+
+    // Tells the current wait for the engine's sound from those of earlier plays.
+    unsigned audioWaitId = 0;
 };

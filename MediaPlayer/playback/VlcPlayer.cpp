@@ -2,6 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/PathBytes.h"
+#include "platform/Shell.h"
 
 #include <QWidget>
 #include <climits>
@@ -146,7 +147,10 @@ int VlcPlayer::getVolume() {
 }
 
 bool VlcPlayer::setVolume(int volume) {
-    return player != nullptr && libvlc_audio_set_volume(player, volume) == 0;
+    if (player == nullptr || libvlc_audio_set_volume(player, volume) != 0)
+        return false;
+    settle([this, volume] { return libvlc_audio_get_volume(player) == volume; });
+    return true;
 }
 
 int VlcPlayer::getState() {
@@ -166,8 +170,21 @@ bool VlcPlayer::isMuted() {
 
 void VlcPlayer::toggleMute() {
     // An undefined mute state (negative answer) counts as muted, so the toggle unmutes.
-    if (player != nullptr)
-        libvlc_audio_set_mute(player, isMuted() ? 0 : 1);
+    if (player == nullptr)
+        return;
+    const int wanted = isMuted() ? 0 : 1;
+    libvlc_audio_set_mute(player, wanted);
+    // Without an audio output the library drops the write: nothing to wait for.
+    if (libvlc_audio_get_mute(player) >= 0)
+        settle([this, wanted] { return libvlc_audio_get_mute(player) == wanted; });
+}
+
+void VlcPlayer::settle(const std::function<bool()>& written) {
+    // While its audio output starts, the library applies a volume or mute a few ms after
+    // the call; until then it reads back the old value, and a second toggle would write
+    // the same state again.
+    for (unsigned long waited = 0; !written() && waited < settleLimitMs; waited += settlePollMs)
+        platform::sleepMs(settlePollMs);
 }
 
 // Without an input (after a stop) the library answers -1, which is no video.

@@ -2,6 +2,7 @@
 
 #include "playback/MediaPlayer.h"
 
+#include <functional>
 #include <string>
 
 // The library's handles, opaque here: only the engine's source sees the library itself.
@@ -42,6 +43,9 @@ public:
     // Longest path, in the file system's bytes, the library is given: the longest the
     // system can open (PATH_MAX less the terminator). openMedia refuses longer ones.
     static constexpr int maxPathBytes = 4095;
+    // Longest wait for a volume or mute write to read back.
+    static constexpr unsigned long settleLimitMs = 200;
+    static constexpr unsigned long settlePollMs = 2;
 
     std::string version;
     libvlc_instance_t* instance = nullptr;
@@ -49,4 +53,8 @@ public:
     libvlc_media_t* media = nullptr;
     libvlc_event_manager_t* eventManager = nullptr;
     EngineEventHandler eventHandler = nullptr;
+
+private:
+    // Waits, bounded, until written() holds.
+    void settle(const std::function<bool()>& written);
 };

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "RecordedSound.h"
 
 #include <QFile>
 #include <QHash>
@@ -115,41 +116,10 @@ TEST_F(BarTest, ClickingTheTimeSliderNearItsRightEndSeeksThere) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// Sound goes to a file through ALSA's file plugin; silence is all zero samples.
-class BarVolumeTest : public DesktopTest {
-protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        QFile conf(dir.filePath(QStringLiteral("alsa.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("pcm.!default {\n type file\n slave.pcm { type null }\n"
-                                  " file \"%1\"\n format \"raw\"\n}\n")
-                       .arg(soundPath())
-                       .toUtf8());
-    }
-    QString soundPath() const { return dir.filePath(QStringLiteral("sound.raw")); }
-    qint64 soundSize() const { return QFile(soundPath()).size(); }
-    std::optional<bool> soundDuring(int ms) {
-        const qint64 from = soundSize() & ~qint64(3);
-        QThread::msleep(static_cast<unsigned long>(ms));
-        const qint64 to = soundSize() & ~qint64(3);
-        QFile file(soundPath());
-        if (to - from < 4096 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
-            return std::nullopt;
-        const QByteArray data = file.read(to - from);
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return true;
-        return false;
-    }
-    QTemporaryDir dir;
-};
+using BarVolumeTest = RecordedSoundTest;
 
 TEST_F(BarVolumeTest, ClickingTheVolumeTracksLeftEndSilences) {
-    ASSERT_TRUE(
-        start({{clipPath(QStringLiteral("long.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}, alsaConfig()}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
     ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
     EXPECT_EQ(soundDuring(500), true);

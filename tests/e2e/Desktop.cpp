@@ -401,7 +401,14 @@ bool Player::openThroughDialog(const QString& path) {
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
         pressKeys(QStringLiteral("Return"));
-        return waitFor([&] { return dialogs().empty(); }, 3000);
+        // Only the Open dialog must go: a file that cannot play may bring up its message.
+        return waitFor(
+            [&] {
+                const auto open = dialogs();
+                return std::none_of(open.begin(), open.end(),
+                                    [&](const TopWindow& d) { return d.title == caption; });
+            },
+            3000);
     }
     return false;
 }

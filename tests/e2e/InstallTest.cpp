@@ -105,7 +105,7 @@ TEST_F(InstallTest, FilesAreWhereTheDesktopLooksForThem) {
 
 TEST_F(InstallTest, TheInstalledProgramPlaysAndClosesThroughItsOwnLibrary) {
     const QString command = usr(QStringLiteral("bin/corvilo"));
-    ASSERT_TRUE(start({{clipPath(QStringLiteral("clip.mp4"))}, {}, command}));
+    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("clip.mp4"))}, .program = command}));
     EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), 3000));
     EXPECT_EQ(player->closeAndWait(), 0);
 
@@ -115,7 +115,7 @@ TEST_F(InstallTest, TheInstalledProgramPlaysAndClosesThroughItsOwnLibrary) {
                                 .filePath(QStringLiteral("libads.so"));
     ASSERT_TRUE(QFile::remove(library));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVILO_ADS_KEEP), library));
-    ASSERT_TRUE(start({{}, {}, command}));
+    ASSERT_TRUE(start({.args = {}, .program = command}));
     EXPECT_EQ(player->closeAndWait(1500), std::nullopt);
     EXPECT_TRUE(player->running()) << "the close was not refused by the installed library";
 }

@@ -1,4 +1,6 @@
 #include "Desktop.h"
+#include "NamedCases.h"
+#include "RecordedSound.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,6 +9,8 @@
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 using KeysTest = DesktopTest;
 
@@ -65,52 +69,10 @@ TEST_F(KeysTest, RightAndLeftSeekFiveSeconds) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// Sound goes to a file through ALSA's file plugin; muting zeroes the samples.
-class MuteTest : public DesktopTest {
-protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        QFile conf(dir.filePath(QStringLiteral("alsa.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("pcm.!default {\n"
-                                  "    type file\n"
-                                  "    slave.pcm { type null }\n"
-                                  "    file \"%1\"\n"
-                                  "    format \"raw\"\n"
-                                  "}\n")
-                       .arg(soundPath())
-                       .toUtf8());
-    }
-
-    QString soundPath() const { return dir.filePath(QStringLiteral("sound.raw")); }
-    qint64 soundSize() const { return QFile(soundPath()).size(); }
-
-    // Whether the samples written during the next ms hold anything but silence. The null
-    // device takes samples faster than real time, so the stretch is large. Silence is
-    // +0.0 or -0.0 as 32-bit float, or 0 as 16-bit integers: either way zero once the
-    // sign bit of each 32-bit word is dropped.
-    std::optional<bool> soundDuring(int ms) {
-        const qint64 from = soundSize() & ~qint64(3);
-        QThread::msleep(static_cast<unsigned long>(ms));
-        const qint64 to = soundSize() & ~qint64(3);
-        QFile file(soundPath());
-        if (to - from < 4096 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
-            return std::nullopt;
-        const QByteArray data = file.read(to - from);
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return true;
-        return false;
-    }
-
-    QTemporaryDir dir;
-};
+using MuteTest = RecordedSoundTest;
 
 TEST_F(MuteTest, MSilencesTheSoundAndBringsItBack) {
-    ASSERT_TRUE(
-        start({{clipPath(QStringLiteral("long.mp4"))}, dir.filePath(QStringLiteral("alsa.conf"))}));
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}, alsaConfig()}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
     ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
     EXPECT_EQ(soundDuring(500), true);
@@ -124,6 +86,44 @@ TEST_F(MuteTest, MSilencesTheSoundAndBringsItBack) {
     EXPECT_EQ(soundDuring(500), true);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
+
+struct StoppedChange {
+    const char* name;
+    const char* key;
+    int presses;
+};
+
+using StoppedChangeTest = CaseTest<MuteTest, StoppedChange>;
+
+// A change made while stopped holds from the first sample of the next play: muting, or
+// turning the volume down to nothing. folder/c.mp4 is the folder's last file, so its end
+// leaves the player stopped.
+TEST_P(StoppedChangeTest, HoldsFromTheFirstSampleOfTheNextPlay) {
+    const StoppedChange& c = GetParam();
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("folder/c.mp4"))}, alsaConfig()}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
+    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("Playlogic: timerProc: Ended"), 1, 4000));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo"), 1000));
+
+    // Stopped: the sound device is closed, so a new file holds only the next play's sound.
+    ASSERT_TRUE(QFile::remove(soundPath()));
+    ASSERT_TRUE(player->keys(QString::fromUtf8(c.key)));
+    for (int i = 1; i < c.presses; ++i)
+        pressKeys(QString::fromUtf8(c.key));
+    QThread::msleep(300);
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
+    ASSERT_TRUE(waitFor([&] { return soundSize() >= 64 * 1024; }, 3000)) << "no sound written";
+    QThread::msleep(500);
+    EXPECT_EQ(silentFrom(0), true) << "sound at the old level got out";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StoppedChangeTest,
+                         ::testing::Values(StoppedChange{"M", "m", 1},
+                                           StoppedChange{"DownToNothing", "Down", 10}),
+                         caseName);
 
 class AboutKeyTest : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -1,5 +1,6 @@
 #include "Desktop.h"
 #include "FakeScreenSaver.h"
+#include "NamedCases.h"
 #include "PropertiesRecorder.h"
 #include "SessionBus.h"
 
@@ -9,6 +10,8 @@
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.corvilo");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -199,7 +202,7 @@ struct LetGoCase {
     bool (*act)(MprisTest& test, Player& player);
 };
 
-class ScreenSaverTest : public MprisTest, public ::testing::WithParamInterface<LetGoCase> {
+class ScreenSaverTest : public CaseTest<MprisTest, LetGoCase> {
 public:
     bool callStop() { return call(QStringLiteral("Stop")); }
 };
@@ -229,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         LetGoCase{"EndOfTheLastFile", "folder/c.mp4", [](MprisTest&, Player&) { return true; }},
         LetGoCase{"Close", "long.mp4",
                   [](MprisTest&, Player& p) { return p.closeAndWait() == 0; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(MprisTest, SoundAloneDoesNotHoldTheScreenSaver) {
     ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("audio.mp4"))}}));

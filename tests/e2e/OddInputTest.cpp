@@ -1,4 +1,6 @@
 #include "Desktop.h"
+#include "Files.h"
+#include "NamedCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 namespace e2e {
 namespace {
 
+using namedcases::PrintTo;
+
 // What the player does with a file it is started with.
 enum class Outcome {
     Plays,      // title shows the file, the picture shows the clip
@@ -16,14 +20,6 @@ enum class Outcome {
     ErrorBox,   // "Could not load the file", captioned Corvilo
     StaysIdle,  // no message, nothing plays
 };
-
-// Copies a clip into dir under the given relative path, folders included.
-QString place(const QTemporaryDir& dir, const QString& clip, const QString& relative) {
-    const QString path = dir.filePath(relative);
-    if (!QDir().mkpath(QFileInfo(path).path()) || !QFile::copy(clipPath(clip), path))
-        return QString();
-    return path;
-}
 
 // A copy of clip.mp4 whose full path is exactly `bytes` bytes of UTF-8.
 QString placeWithPathLength(const QTemporaryDir& dir, int bytes) {
@@ -34,8 +30,8 @@ QString placeWithPathLength(const QTemporaryDir& dir, int bytes) {
         relative += u'/' + folderName;
     const qsizetype nameLength = bytes - base - relative.size() - 1 - 4;
     const QString path =
-        place(dir, QStringLiteral("clip.mp4"),
-              relative + u'/' + QString(nameLength, u'f') + QStringLiteral(".mp4"));
+        copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                 relative + u'/' + QString(nameLength, u'f') + QStringLiteral(".mp4"));
     return path.toUtf8().size() == bytes ? path : QString();
 }
 
@@ -48,11 +44,7 @@ struct OddInput {
     QString shownName = {};
 };
 
-void PrintTo(const OddInput& input, std::ostream* os) {
-    *os << input.name;
-}
-
-class OddInputTest : public DesktopTest, public ::testing::WithParamInterface<OddInput> {
+class OddInputTest : public CaseTest<DesktopTest, OddInput> {
 protected:
     QTemporaryDir dir;
 };
@@ -118,7 +110,8 @@ TEST_P(OddInputTest, HandlesTheInputAndCanStillPlayAGoodFile) {
 OddInput alone(const char* name, const char* clip, Outcome outcome) {
     return {name,
             [clip](const QTemporaryDir& dir) {
-                return QStringList{place(dir, QString::fromUtf8(clip), QString::fromUtf8(clip))};
+                return QStringList{copyInto(dir.path(), clipPath(QString::fromUtf8(clip)),
+                                            QString::fromUtf8(clip))};
             },
             outcome};
 }
@@ -134,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::StaysIdle},
         OddInput{"OtherExtension",
                  [](const QTemporaryDir& dir) {
-                     return QStringList{
-                         place(dir, QStringLiteral("clip.mp4"), QStringLiteral("x.avi"))};
+                     return QStringList{copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                                                 QStringLiteral("x.avi"))};
                  },
                  Outcome::ErrorBox},
         // The engine takes them and gives up once playing: reported as a failed load.
@@ -145,15 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
         alone("AudioOnly", "audio.mp4", Outcome::PlaysSound),
         OddInput{"NonAsciiPath",
                  [](const QTemporaryDir& dir) {
-                     return QStringList{place(dir, QStringLiteral("clip.mp4"),
-                                              QStringLiteral("vidéo ü/ñ clip.mp4"))};
+                     return QStringList{copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                                                 QStringLiteral("vidéo ü/ñ clip.mp4"))};
                  },
                  Outcome::Plays},
         // The arguments are joined with single blanks into one path, empty ones included.
         OddInput{"PathSplitAtBlanks",
                  [](const QTemporaryDir& dir) {
-                     const QString path =
-                         place(dir, QStringLiteral("clip.mp4"), QStringLiteral("my  clip.mp4"));
+                     const QString path = copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                                                   QStringLiteral("my  clip.mp4"));
                      return path.isEmpty() ? QStringList{path} : path.split(u' ');
                  },
                  Outcome::Plays},
@@ -168,12 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Asked for by the user, a broken file is reported even with a good one beside it.
         OddInput{"BrokenFileBeforeAGoodOne",
                  [](const QTemporaryDir& dir) {
-                     place(dir, QStringLiteral("clip.mp4"), QStringLiteral("b-good.mp4"));
-                     return QStringList{
-                         place(dir, QStringLiteral("random.mp4"), QStringLiteral("a-broken.mp4"))};
+                     copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                              QStringLiteral("b-good.mp4"));
+                     return QStringList{copyInto(dir.path(), clipPath(QStringLiteral("random.mp4")),
+                                                 QStringLiteral("a-broken.mp4"))};
                  },
                  Outcome::ErrorBox}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace
 } // namespace e2e

@@ -1,4 +1,6 @@
 #include "Desktop.h"
+#include "Files.h"
+#include "NamedCases.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
@@ -11,21 +13,9 @@
 namespace e2e {
 namespace {
 
-const QString stopped = QStringLiteral("handleProc: libvlc_MediaPlayerStopped");
+using namedcases::PrintTo;
 
-// Copies a clip to a path given as bytes, making its folders.
-bool copyTo(const QString& from, const QByteArray& to) {
-    for (qsizetype slash = to.indexOf('/', 1); slash > 0; slash = to.indexOf('/', slash + 1))
-        if (::mkdir(to.left(slash).constData(), 0755) != 0 && errno != EEXIST)
-            return false;
-    QFile in(from);
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || !in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = in.readAll();
-    const bool written = ::write(fd, data.constData(), data.size()) == data.size();
-    return ::close(fd) == 0 && written;
-}
+const QString stopped = QStringLiteral("handleProc: libvlc_MediaPlayerStopped");
 
 // Folders of 200 'd' in front of the name until the whole path is about `bytes` long.
 QByteArray deepFolders(const QByteArray& base, int bytes, const QByteArray& name) {
@@ -43,11 +33,7 @@ struct OddName {
     bool dialog;     // the Open dialog hands the name over as it is typed
 };
 
-void PrintTo(const OddName& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class OddNameTest : public DesktopTest, public ::testing::WithParamInterface<OddName> {
+class OddNameTest : public CaseTest<DesktopTest, OddName> {
 protected:
     // Presses the key until the player stops the file to move on (a file that reports no
     // position yet is not skipped), then waits for the title.
@@ -123,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OddName{"PercentEscape", "a%20b.mp4", 0, false, true},
                       OddName{"Path300Bytes", "long-name.mp4", 300, false, true},
                       OddName{"Path4000Bytes", "\xe6\xb7\xb1\xe3\x81\x84.mp4", 4000, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace
 } // namespace e2e

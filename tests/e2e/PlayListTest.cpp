@@ -1,10 +1,13 @@
 #include "Desktop.h"
+#include "Files.h"
+#include "NamedCases.h"
 
-#include <QFile>
 #include <utility>
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 // folder/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 2 s each.
 const QString ended = QStringLiteral("Playlogic: timerProc: Ended");
@@ -24,11 +27,7 @@ struct Skip {
     const char* toColour;
 };
 
-void PrintTo(const Skip& s, std::ostream* os) {
-    *os << s.name;
-}
-
-class SkipTest : public DesktopTest, public ::testing::WithParamInterface<Skip> {};
+using SkipTest = CaseTest<DesktopTest, Skip>;
 
 TEST_P(SkipTest, PageKeysMoveThroughTheFolder) {
     const Skip& s = GetParam();
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Skip{"NextFile", "a.mp4", "red", "Page_Down", "b.mp4", "green"},
                       Skip{"NextWrapsToFirst", "c.mp4", "blue", "Page_Down", "a.mp4", "red"},
                       Skip{"PreviousWrapsToLast", "a.mp4", "red", "Page_Up", "c.mp4", "blue"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 using FolderEndTest = DesktopTest;
 
@@ -92,11 +91,7 @@ struct BrokenBetween {
     const char* key; // empty: the first file plays to its end
 };
 
-void PrintTo(const BrokenBetween& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BrokenBetweenTest : public DesktopTest, public ::testing::WithParamInterface<BrokenBetween> {
+class BrokenBetweenTest : public CaseTest<DesktopTest, BrokenBetween> {
 protected:
     QTemporaryDir dir;
 };
@@ -107,8 +102,9 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
     for (const auto& [clip, name] :
          {std::pair{"folder/a.mp4", "a-good.mp4"}, std::pair{"random.mp4", "b-broken.mp4"},
           std::pair{"folder/c.mp4", "c-good.mp4"}})
-        ASSERT_TRUE(
-            QFile::copy(clipPath(QString::fromUtf8(clip)), dir.filePath(QString::fromUtf8(name))));
+        ASSERT_FALSE(
+            copyInto(dir.path(), clipPath(QString::fromUtf8(clip)), QString::fromUtf8(name))
+                .isEmpty());
     ASSERT_TRUE(start({{dir.filePath(QStringLiteral("a-good.mp4"))}}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a-good.mp4"), 3000));
     if (*c.key != 0) {
@@ -130,7 +126,7 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
 INSTANTIATE_TEST_SUITE_P(Folder, BrokenBetweenTest,
                          ::testing::Values(BrokenBetween{"ByTheEnd", ""},
                                            BrokenBetween{"ByNext", "Page_Down"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 } // namespace
 } // namespace e2e

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "NamedCases.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -6,6 +7,8 @@
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 using NoSessionBusTest = DesktopTest;
 
@@ -54,7 +57,7 @@ TEST_P(NoDisplayTest, OneLineAndAFailureCode) {
 INSTANTIATE_TEST_SUITE_P(, NoDisplayTest,
                          ::testing::Values(DisplayCase{"Unset", nullptr},
                                            DisplayCase{"NoServerThere", ":731"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 } // namespace
 } // namespace e2e

@@ -1,7 +1,7 @@
 #include "Desktop.h"
+#include "Files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -44,8 +44,9 @@ protected:
                      {"short.mp4", "c.mp4", true},      {"folder/c.mp4", "d.mp4", true},
                      {"truncated.mp4", "e.mp4", false}, {"empty.mp4", "f.mp4", false}};
         for (const auto& f : files) {
-            const QString path = dir.filePath(QString::fromUtf8(f.name));
-            ASSERT_TRUE(QFile::copy(clipPath(QString::fromUtf8(f.clip)), path));
+            const QString path = copyInto(dir.path(), clipPath(QString::fromUtf8(f.clip)),
+                                          QString::fromUtf8(f.name));
+            ASSERT_FALSE(path.isEmpty());
             (f.good ? good : broken) << path;
         }
     }

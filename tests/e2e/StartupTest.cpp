@@ -1,10 +1,16 @@
 #include "Desktop.h"
+#include "Files.h"
+#include "NamedCases.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace e2e {
 namespace {
+
+using namedcases::PrintTo;
 
 using StartupTest = DesktopTest;
 
@@ -26,16 +32,34 @@ TEST_F(StartupTest, PlaysTheFileOnTheCommandLineAndExitsWithZeroWhenClosed) {
     EXPECT_EQ(player->closeAndWait(3000), 0);
 }
 
+// The advertising library is looked for beside the executable: a copy of the program with a
+// library that refuses the close stays open when the window manager closes it.
+TEST_F(StartupTest, FindsTheAdvertisingLibraryBesideTheProgram) {
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    const QString program = copyInto(installed.path(), playerPath(), QStringLiteral("corvilo"));
+    ASSERT_FALSE(program.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(playerPath())));
+    ASSERT_FALSE(
+        copyInto(installed.path(), QStringLiteral(CORVILO_ADS_KEEP), QStringLiteral("libads.so"))
+            .isEmpty());
+
+    Launch launch{{clipPath(QStringLiteral("long.mp4"))}};
+    launch.program = program;
+    ASSERT_TRUE(start(launch));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    EXPECT_FALSE(player->closeAndWait(1500).has_value()) << "the program ended";
+    EXPECT_TRUE(player->running());
+    EXPECT_TRUE(player->mainWindow().has_value());
+    EXPECT_EQ(player->title(), QStringLiteral("Corvilo - long.mp4"));
+}
+
 struct EmptyStart {
     const char* name;
     std::function<QStringList()> args;
 };
 
-void PrintTo(const EmptyStart& start, std::ostream* os) {
-    *os << start.name;
-}
-
-class StartsEmptyTest : public DesktopTest, public ::testing::WithParamInterface<EmptyStart> {};
+using StartsEmptyTest = CaseTest<DesktopTest, EmptyStart>;
 
 // None of these names a readable file: the player comes up idle and says nothing.
 TEST_P(StartsEmptyTest, ShowsAnIdleWindowWithoutAnyMessage) {
@@ -62,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Quotes are part of the path, so this names no file.
         EmptyStart{"QuotedPath",
                    [] { return QStringList{u'"' + clipPath(QStringLiteral("clip.mp4")) + u'"'}; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace
 } // namespace e2e

@@ -37,16 +37,27 @@ public:
     void play() override {
         calls->push_back("play");
         state = 3;
+        if (soundOnPlay)
+            sound = true;
     }
-    bool isPlaying() override { return stuckPlaying || state == 3; }
+    bool isPlaying() override {
+        if (lateLeft > 0) {
+            --lateLeft;
+            return true;
+        }
+        return stuckPlaying || state == 3;
+    }
     void pause() override {
         calls->push_back("pause");
+        lateLeft = lateChecks;
         if (state == 3)
             state = 4;
     }
     void stop() override {
         calls->push_back("stop");
+        lateLeft = lateChecks;
         state = 5;
+        sound = false;
         cachedLength = 0;
     }
     std::int64_t getTime() override { return time; }
@@ -55,9 +66,13 @@ public:
         calls->push_back("setTime " + std::to_string(ms));
         time = ms;
     }
-    int getVolume() override { return volume; }
+    // Like the library: without an audio output the level and mute read -1 and writes
+    // are dropped; the level and mute last written come back with the next output.
+    int getVolume() override { return sound ? volume : -1; }
     bool setVolume(int v) override {
         calls->push_back("setVolume " + std::to_string(v));
+        if (!sound)
+            return false;
         volume = v;
         return true;
     }
@@ -66,10 +81,11 @@ public:
         calls->push_back("setWindow");
         window = w;
     }
-    bool isMuted() override { return muted; }
+    bool isMuted() override { return !sound || muted; }
     void toggleMute() override {
         calls->push_back("toggleMute");
-        muted = !muted;
+        if (sound)
+            muted = !muted;
     }
     bool hasVideo() override { return video; }
 
@@ -83,6 +99,10 @@ public:
     bool video = true;
     bool initializeResult = true;
     bool stuckPlaying = false; // reports playing whatever it is told
+    int lateChecks = 0;        // after a pause or stop, so many checks still answer playing
+    int lateLeft = 0;
+    bool sound = true;       // an audio output exists: none after a stop
+    bool soundOnPlay = true; // play starts the sound at once; else the test starts it
     QSet<QString> failPaths;
     QWidget* window = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "PlayerFixture.h"
+#include "Files.h"
 
 #include "app/Entry.h"
 #include "app/MainWindow.h"
@@ -42,6 +43,7 @@ void ControllerFixture::endPlayerNow() {
 
 void PlayerFixture::startPlayer() {
     ASSERT_TRUE(initMainWindow());
+    acceptUserInput();
 }
 
 void PlayerFixture::endPlayerNow() {
@@ -73,11 +75,7 @@ void ControllerFixture::TearDown() {
 }
 
 QString ControllerFixture::makeFiles(const QStringList& names) {
-    for (const QString& name : names) {
-        QFile f(pathOf(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
-    }
-    return names.isEmpty() ? QString() : pathOf(names.first());
+    return ::makeFiles(dir.path(), names);
 }
 
 QString ControllerFixture::pathOf(const QString& name) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Printing.h"
+
 #include "FakeEngine.h"
 #include "FakeViews.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Printing.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>

@@ -1,10 +1,13 @@
 #include "ui/BarGeometry.h"
 
+#include "NamedCases.h"
+
 #include <gtest/gtest.h>
-#include <string>
 #include <vector>
 
 namespace {
+
+using namedcases::PrintTo;
 
 struct TimeCase {
     const char* name;
@@ -29,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"KindTwoPlainNumber", 5'000, 2, "5000"},
                       TimeCase{"KindTwoNegative", -1'200, 2, "-1200"},
                       TimeCase{"KindTwoLow32Bits", (std::int64_t(1) << 32) + 7, 2, "7"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(TimeTextTest, TotalComesFirst) {
     EXPECT_EQ(bar::timeText(1'000, 4'000, 1).toStdString(), "00:00:04 / 00:00:01");
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Fills, TimeFilledTest,
                                            FillCase{"NarrowerThanKnob", 2'000, 4'000, 5, 12, 0},
                                            FillCase{"HundredHoursNoOverflow", 360'000'000,
                                                     360'000'000, 3'000, 12, 2'988}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(VolumeKnobTest, MovesAcrossTheTrackLessTheKnob) {
     EXPECT_EQ(bar::volumeKnobOffset(0, 68, 16), 0);
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, DragFractionTest,
                                            DragCase{"InsideTheLeftHalfKnob", 101, 0.0},
                                            DragCase{"PastTheLeftEdgeOfTheBar", -40, 0.0},
                                            DragCase{"PastTheRightEdge", 5'000, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(DragFractionTest, SliderNoWiderThanItsKnobHasNoPosition) {
     EXPECT_FALSE(bar::dragFraction(105, 100, 112, 12).has_value());
@@ -128,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, TileWidthsTest,
                                            TileCase{"Nothing", 0, 32, {}},
                                            TileCase{"Negative", -5, 32, {}},
                                            TileCase{"ImageWithoutWidth", 50, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(PlacementTest, NeighboursOnePixelApartCentredOnTheBar) {
     const bar::Placement right = bar::placeBeside(1, QSize(36, 32), +1, 0, 36);
@@ -192,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {0xFFFF'F000u, 0x0000'0800u, true, false, rest, rest},
                                AutoHideAction::hide,
                                false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(AutoHideTest, ArmingAtTickZeroStillArms) {
     EXPECT_NE(bar::armedTick(0), 0u);

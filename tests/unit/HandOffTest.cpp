@@ -1,6 +1,7 @@
 #include "settings/HandOff.h"
 
 #include "ChannelListeners.h"
+#include "NamedCases.h"
 #include "PlayerFixture.h"
 #include "Waiting.h"
 #include "platform/AppGlobals.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namedcases::PrintTo;
 
 namespace {
 
@@ -113,7 +115,7 @@ struct Refusal {
     int pathUnits;
 };
 
-class NoHandOffTest : public HandOffTest, public testing::WithParamInterface<Refusal> {
+class NoHandOffTest : public CaseTest<HandOffTest, Refusal> {
 public:
     void liveCopy(LRESULT probeAnswer) {
         storeValue(QStringLiteral("MainFrame_Handle"), REG_DWORD, dword(runningHandle));
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](NoHandOffTest& t) { t.liveCopy(0); }, 20},
                     Refusal{"PathLongerThanTheReceiverTakes",
                             [](NoHandOffTest& t) { t.liveCopy(WM_APP_PROBE); }, 261}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(HandOffTest, AListenerThatNeverAnswersHoldsTheStartAtMostThreeSeconds) {
     storeValue(QStringLiteral("MainFrame_Handle"), REG_DWORD, dword(runningHandle));
@@ -177,7 +179,7 @@ struct StoredPath {
     QString expected;
 };
 
-class ReadHandedOffFileTest : public HandOffTest, public testing::WithParamInterface<StoredPath> {};
+using ReadHandedOffFileTest = CaseTest<HandOffTest, StoredPath>;
 
 TEST_P(ReadHandedOffFileTest, TakesOnlyTextThatFits) {
     storeValue(QStringLiteral("MainFrame_NewFile"), GetParam().type, GetParam().data);
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    utf16(QStringLiteral("junk")),
                                QStringLiteral("/a.mp4")},
                     StoredPath{"NotText", REG_BINARY, utf16(QStringLiteral("/a.mp4")), QString()}),
-    [](const testing::TestParamInfo<StoredPath>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 LRESULT probeAnsweringProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,10 +1,12 @@
 #include "app/LayoutPlan.h"
 
+#include "NamedCases.h"
+
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 namespace {
+
+using namedcases::PrintTo;
 
 struct PlanCase {
     const char* name;
@@ -16,10 +18,6 @@ struct PlanCase {
     QRect video;
     QRect bar;
 };
-
-void PrintTo(const PlanCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class LayoutPlanTest : public ::testing::TestWithParam<PlanCase> {};
 
@@ -104,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 204, 320, 36}},
         PlanCase{
             "noBar", {300, 200}, false, true, 0, {480, 300}, {0, 0, 480, 300}, {0, 300, 480, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 } // namespace

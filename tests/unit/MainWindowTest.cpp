@@ -1,3 +1,4 @@
+#include "NamedCases.h"
 #include "PlayerFixture.h"
 
 #include "app/Advertising.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -28,6 +30,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namedcases::PrintTo;
 
 class MainWindowTest : public PlayerFixture {
 protected:
@@ -59,12 +63,7 @@ struct CommandCase {
     std::function<void(PlayLogic&, FakeEngine&)> check;
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CommandTest : public MainWindowTest, public ::testing::WithParamInterface<CommandCase> {};
+using CommandTest = CaseTest<MainWindowTest, CommandCase>;
 
 TEST_P(CommandTest, ReachesTheController) {
     const CommandCase& c = GetParam();
@@ -109,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.volume, 90);
                         EXPECT_EQ(e.volume, 90);
                     }}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(MainWindowTest, FullScreenCommandsToggleAndLeave) {
     command(ID_LEAVE_FULLSCREEN); // windowed: nothing
@@ -235,6 +234,31 @@ TEST_F(MainWindowTest, DropOfANameThatIsNotUtf8OpensThatFile) {
     ::unlink(platform::pathBytes(path).constData()); // the toolkit's clean-up cannot name it
 }
 
+// A drag of files over the shown window, as the window system delivers it: the window must
+// take drops for the file to open.
+TEST_F(MainWindowTest, FilesDroppedOnTheShownWindowOpen) {
+    makeFiles({"one.mp4", "two.mp4"});
+    mainWindow->show();
+    QWidget* target = mainWindow->childAt(mainWindow->rect().center());
+    if (target == nullptr)
+        target = mainWindow;
+    const QPoint at = target->mapFrom(mainWindow, mainWindow->rect().center());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pathOf("one.mp4")), QUrl::fromLocalFile(pathOf("two.mp4"))});
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window refused the drag";
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(playLogic->fileName, "one.mp4");
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
 TEST_F(MainWindowTest, AboutBoxNamesTheProductAndCloses) {
     QString caption, text;
     QTimer::singleShot(0, [&] {
@@ -255,7 +279,7 @@ TEST_F(MainWindowTest, RefusedCloseKeepsEverythingPlaying) {
     playing();
     setAdsLibraryPath(QStringLiteral(CORVILO_ADS_KEEP));
     mainWndProc(mainWindow, WM_CLOSE, 0, 0);
-    EXPECT_NE(mainWindow, nullptr);
+    ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(platform::isWindow(mainWindow));
     EXPECT_TRUE(mainWindow->isVisible());
     ASSERT_NE(playLogic, nullptr);
@@ -265,8 +289,10 @@ TEST_F(MainWindowTest, RefusedCloseKeepsEverythingPlaying) {
 }
 
 TEST_F(MainWindowTest, CloseStopsTearsDownAndDestroysInOrder) {
+    // Only an answer of 2 keeps the player open.
     for (const QString& library :
-         {pathOf("missing.so"), QStringLiteral(CORVILO_BUILD_DIR "/libads.so")}) {
+         {pathOf("missing.so"), QStringLiteral(CORVILO_BUILD_DIR "/libads.so"),
+          QStringLiteral(CORVILO_ADS_ANSWER_1), QStringLiteral(CORVILO_ADS_ANSWER_MINUS_1)}) {
         SCOPED_TRACE(library.toStdString());
         if (mainWindow == nullptr) {
             ASSERT_TRUE(initMainWindow());

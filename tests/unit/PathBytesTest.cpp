@@ -2,6 +2,8 @@
 #include "platform/FileSystem.h"
 #include "playback/PlayListData.h"
 
+#include "NamedCases.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -10,15 +12,13 @@
 
 namespace {
 
+using namedcases::PrintTo;
+
 struct NameBytes {
     const char* name;
     QByteArray bytes;
     QString shown;
 };
-
-void PrintTo(const NameBytes& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PathBytesTest : public ::testing::TestWithParam<NameBytes> {};
 
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return all;
                                 }(),
                                 QString(0x80, QChar::ReplacementCharacter)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(PathBytesFolder, NameThatIsNotUtf8IsListedReadAndCurrent) {
     QTemporaryDir dir;

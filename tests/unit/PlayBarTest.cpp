@@ -1,3 +1,4 @@
+#include "NamedCases.h"
 #include "PlayerFixture.h"
 
 #include "platform/AppGlobals.h"
@@ -18,6 +19,8 @@
 #include <set>
 
 namespace {
+
+using namedcases::PrintTo;
 
 std::vector<std::pair<UINT, WPARAM>> posted;
 
@@ -139,7 +142,7 @@ struct ButtonCase {
     std::set<int> enabled;
 };
 
-class UpdateButtonsTest : public PlayBarTest, public ::testing::WithParamInterface<ButtonCase> {};
+using UpdateButtonsTest = CaseTest<PlayBarTest, ButtonCase>;
 
 TEST_P(UpdateButtonsTest, ShowsTheButtonsOfTheState) {
     const ButtonCase& c = GetParam();
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {S, P, B, F, M, F1},
                    {S, P, B, F, M, F1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(PlayBarTest, UpdateButtonsOutsidePlayingForgetsThePosition) {
     makeBar(800);

@@ -1,4 +1,5 @@
 #include "playback/PlayListData.h"
+#include "Files.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -25,12 +26,7 @@ protected:
 
     QString at(const QString& name) const { return dir.path() + u'/' + name; }
 
-    void makeFiles(const QStringList& names) const {
-        for (const QString& name : names) {
-            QFile file(at(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
-        }
-    }
+    void makeFiles(const QStringList& names) const { ::makeFiles(dir.path(), names); }
 
     QStringList fullPaths(const QStringList& names) const {
         QStringList paths;
@@ -158,6 +154,21 @@ TEST_F(PlayListFolder, SortsAcceptedFilesByCodeUnitsAndKeepsTheCurrentOne) {
     EXPECT_EQ(pathsOf(list), fullPaths(accepted));
     EXPECT_EQ(list.currentIndex(), 3);
     EXPECT_EQ(list.pathAt(list.currentIndex()), at("b.mp4"));
+}
+
+// "B.mp4" goes before "a.mp4" by code units but after it when letter case is ignored. The
+// files are made in both orders, so the check holds however the folder lists them.
+TEST(PlayListOrder, UpperCaseGoesBeforeLowerCaseWhateverTheListingOrder) {
+    for (const QStringList& made : {QStringList{"B.mp4", "a.mp4"}, QStringList{"a.mp4", "B.mp4"}}) {
+        SCOPED_TRACE(made.join(u' ').toStdString());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        makeFiles(folder.path(), made);
+        PlayListData list;
+        EXPECT_EQ(list.loadFolder(folder.filePath("a.mp4")), 2);
+        EXPECT_EQ(pathsOf(list), QStringList({folder.filePath("B.mp4"), folder.filePath("a.mp4")}));
+        EXPECT_EQ(list.currentIndex(), 1);
+    }
 }
 
 TEST_F(PlayListFolder, LeavesOutHiddenFilesFoldersAndSpecialFiles) {

@@ -1,4 +1,6 @@
+#include "NamedCases.h"
 #include "PlayerFixture.h"
+#include "Waiting.h"
 
 #include "platform/AppGlobals.h"
 #include "platform/Shell.h"
@@ -7,10 +9,13 @@
 #include <QLoggingCategory>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <utility>
 
 namespace {
+
+using namedcases::PrintTo;
 
 using PlayLogicTest = ControllerFixture;
 
@@ -93,12 +98,7 @@ struct SkipCase {
     QStringList expectedList;
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const SkipCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SkipTest : public PlayerFixture, public ::testing::WithParamInterface<SkipCase> {};
+using SkipTest = CaseTest<PlayerFixture, SkipCase>;
 
 TEST_P(SkipTest, WalksTheFolder) {
     const SkipCase& c = GetParam();
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"previousDropsFailing", "c.mp4", -1, {"b.mp4"}, "a.mp4", {"a.mp4", "c.mp4"}},
         SkipCase{"previousDropsAcrossWrap", "b.mp4", -1, {"a.mp4", "c.mp4"}, "b.mp4", {"b.mp4"}},
         SkipCase{"allFail", "a.mp4", +1, {"a.mp4", "b.mp4", "c.mp4"}, "a.mp4", {}}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(PlayLogicTest, SkipIsRefusedWhenItCannotStep) {
     makeFiles({"a.mp4", "b.mp4"});
@@ -175,12 +175,7 @@ struct TimerCase {
     int expectedState;
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const TimerCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TimerTest : public PlayerFixture, public ::testing::WithParamInterface<TimerCase> {};
+using TimerTest = CaseTest<PlayerFixture, TimerCase>;
 
 TEST_P(TimerTest, EndOfMediaMovesOnExceptAfterTheLast) {
     const TimerCase& c = GetParam();
@@ -199,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerTest,
                                            TimerCase{"endedMiddle", "b.mp4", 6, "c.mp4", 3},
                                            TimerCase{"endedLast", "c.mp4", 6, "c.mp4", 5},
                                            TimerCase{"paused", "a.mp4", 4, "a.mp4", 4}),
-                         [](const auto& info) { return info.param.name; });
+                         caseName);
 
 // How a file the engine cannot play is met: the engine gives up (error state), or ends it
 // at once without it ever having a length or a position.
@@ -215,12 +210,7 @@ struct UnplayableCase {
     const char* current; // empty: no entry is current
 };
 
-void PrintTo(const UnplayableCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class UnplayableTest : public PlayerFixture,
-                       public ::testing::WithParamInterface<UnplayableCase> {};
+using UnplayableTest = CaseTest<PlayerFixture, UnplayableCase>;
 
 TEST_P(UnplayableTest, IsDroppedAndReportedOnlyWhenTheUserAskedForIt) {
     const UnplayableCase& c = GetParam();
@@ -276,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The end of a file never wraps, even past an unplayable last one.
         UnplayableCase{
             "lastReachedByTheEnd", "b.mp4", 2, 7, 0, 0, {"a.mp4", "b.mp4"}, "", "b.mp4"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(PlayLogicTest, TimerKeepsEngineVolumeInLineWhilePlaying) {
     makeFiles({"a.mp4"});
@@ -290,10 +280,66 @@ TEST_F(PlayLogicTest, TimerKeepsEngineVolumeInLineWhilePlaying) {
     EXPECT_TRUE(log->empty());
 }
 
+// Guards against a crash and against a tick that makes an engine or reaches the bar.
 TEST_F(PlayLogicTest, TimerWithoutEngineDoesNothing) {
+    playLogic->filePath = pathOf("a.mp4"); // remembered, but nothing was opened
     playLogic->timerProc();
-    EXPECT_EQ(playLogic->mediaPlayer, nullptr);
+    EXPECT_EQ(enginesMade, 0);
+    EXPECT_TRUE(log->empty());
+    EXPECT_TRUE(controls.calls.empty());
 }
+
+// A file without sound: the engine never takes a volume, so a tick must not keep trying.
+TEST_F(PlayLogicTest, TimerLeavesAnEngineWithoutSoundAlone) {
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    playLogic->stop();
+    engine()->soundOnPlay = false;
+    playLogic->play();
+    playLogic->volume = 40;
+    playLogic->muted = true;
+    log->clear();
+    for (int tick = 0; tick < 3; ++tick)
+        playLogic->timerProc();
+    EXPECT_TRUE(log->empty()) << log->front();
+}
+
+struct StoppedChangeCase {
+    const char* name;
+    std::function<void(PlayLogic&)> change;
+    bool muted;
+    int volume;
+};
+
+using StoppedChangeTest = CaseTest<ControllerFixture, StoppedChangeCase>;
+
+// After a stop the engine has no sound and takes nothing; what changed meanwhile must
+// reach it as soon as the sound starts again, not a timer tick later.
+TEST_P(StoppedChangeTest, ReachesTheSoundAsSoonAsItStarts) {
+    const StoppedChangeCase& c = GetParam();
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    playLogic->stop();
+    log->clear();
+    c.change(*playLogic);
+    EXPECT_TRUE(log->empty()) << "a stopped engine is not touched";
+
+    engine()->soundOnPlay = false;
+    playLogic->play();
+    EXPECT_EQ(engine()->getVolume(), -1);
+    engine()->sound = true; // the new media's sound starts
+    // A few polls, far less than a timer tick; no tick runs here.
+    EXPECT_TRUE(
+        waitFor([&] { return engine()->muted == c.muted && engine()->volume == c.volume; }, 100, 1))
+        << "muted " << engine()->muted << ", volume " << engine()->volume;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedChangeTest,
+    ::testing::Values(StoppedChangeCase{"Mute", [](PlayLogic& p) { p.toggleMute(); }, true, 100},
+                      StoppedChangeCase{"VolumeDown", [](PlayLogic& p) { p.stepVolume(-1); }, false,
+                                        90}),
+    caseName);
 
 struct SeekCase {
     const char* name;
@@ -304,12 +350,7 @@ struct SeekCase {
     std::int64_t target; // -1: no seek
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const SeekCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SeekTest : public PlayerFixture, public ::testing::WithParamInterface<SeekCase> {};
+using SeekTest = CaseTest<PlayerFixture, SeekCase>;
 
 TEST_P(SeekTest, StepsFiveSecondsWithinTheMedia) {
     const SeekCase& c = GetParam();
@@ -335,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeekCase{"backwardAtFive", 3, 5000, 60000, -1, true, 0},
                       SeekCase{"stopped", 5, 10000, 60000, +1, false, -1},
                       SeekCase{"atStart", 3, 0, 60000, +1, false, -1}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 TEST_F(PlayLogicTest, SeekWithoutEngineFails) {
     EXPECT_FALSE(playLogic->seekStep(+1));
@@ -349,12 +390,7 @@ struct VolumeCase {
     int expectedVolume;
 };
 
-// Listed by name, not as a dump of bytes.
-void PrintTo(const VolumeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class VolumeTest : public PlayerFixture, public ::testing::WithParamInterface<VolumeCase> {};
+using VolumeTest = CaseTest<PlayerFixture, VolumeCase>;
 
 TEST_P(VolumeTest, StepsByTenWithinRangeAndUnmutes) {
     const VolumeCase& c = GetParam();
@@ -371,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VolumeTest,
                                            VolumeCase{"downClamps", 5, false, -1, 0},
                                            VolumeCase{"upWhileMuted", 70, true, +1, 10},
                                            VolumeCase{"downWhileMuted", 70, true, -1, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         caseName);
 
 TEST_F(PlayLogicTest, SetVolumeClampsUnmutesAndReachesOnlyAPlayingOrPausedEngine) {
     makeFiles({"a.mp4"});
@@ -481,6 +517,26 @@ TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
     EXPECT_LT(stopMs, 6000u);
 }
 
+// An engine that leaves the playing state a few polls late is waited for: pause and stop
+// return only once it no longer plays.
+TEST_F(PlayLogicTest, PauseAndStopWaitForAnEngineThatLeavesPlayingLate) {
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    unsigned long slept = 0;
+    platform::setSleepHook([&slept](unsigned long ms) { slept += ms; });
+    engine()->lateChecks = 3;
+    for (const auto& [what, command] :
+         {std::pair<const char*, void (PlayLogic::*)()>{"pause", &PlayLogic::pause},
+          {"stop", &PlayLogic::stop}}) {
+        SCOPED_TRACE(what);
+        engine()->state = 3;
+        slept = 0;
+        (playLogic->*command)();
+        EXPECT_EQ(engine()->lateLeft, 0) << "returned while the engine still played";
+        EXPECT_EQ(slept, 300u);
+    }
+}
+
 TEST_F(PlayLogicTest, MediaKindComesFromTheTextAfterTheLastDot) {
     const struct {
         const char* path;
@@ -527,10 +583,16 @@ TEST_F(PlayLogicTest, EventsAfterTeardownAreDropped) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     PlayLogic::handleProc(eventPlaying);
+    PlayLogic::handleProc(eventTimeChanged);
     delete playLogic;
     playLogic = nullptr;
-    processEvents(); // must not touch the released controller
-    EXPECT_EQ(playLogic, nullptr);
+    log->clear();
+    controls.calls.clear();
+    // Guards against a crash and against the events reaching the released engine or the
+    // bar the released controller was connected to.
+    processEvents();
+    EXPECT_TRUE(log->empty());
+    EXPECT_TRUE(controls.calls.empty());
 }
 
 TEST_F(PlayLogicTest, DiagnosticLinesGoToTheDebugLog) {

@@ -1,3 +1,4 @@
+#include "NamedCases.h"
 #include "PlayerFixture.h"
 
 #include "platform/AppGlobals.h"
@@ -24,6 +25,8 @@
 #include <set>
 
 namespace {
+
+using namedcases::PrintTo;
 
 // The player with the clock and the mouse in the test's hands, and the context menu and
 // the browser replaced by recorders.
@@ -113,7 +116,7 @@ struct CursorCase {
     bool hidden;
 };
 
-class CursorHidingTest : public VideoWindowTest, public testing::WithParamInterface<CursorCase> {};
+using CursorHidingTest = CaseTest<VideoWindowTest, CursorCase>;
 
 TEST_P(CursorHidingTest, HidesOnlyAfterFiveStillSecondsOverPlayingVideo) {
     const CursorCase& c = GetParam();
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"Stopped", stateStopped, {0, 0}, 1000, 60000, false, false},
         CursorCase{"NothingLoaded", noEngine, {0, 0}, 1000, 60000, false, false},
         CursorCase{"OutsideTheVideoWindow", statePlaying, {0, 0}, 1000, 60000, true, false}),
-    [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
+    caseName);
 
 TEST_F(VideoWindowTest, HiddenCursorStaysHiddenUntilTheMouseMovesAndCountsOnce) {
     openAndSet(statePlaying);
@@ -202,7 +205,7 @@ struct MenuCase {
     std::set<int> greyed;
 };
 
-class ContextMenuTest : public VideoWindowTest, public testing::WithParamInterface<MenuCase> {};
+using ContextMenuTest = CaseTest<VideoWindowTest, MenuCase>;
 
 TEST_P(ContextMenuTest, GreysByState) {
     const MenuCase& c = GetParam();
@@ -241,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
             "StoppedEmpty", stateStopped, 0, {ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
         MenuCase{"StoppedOneEntry", stateStopped, 1, {ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
         MenuCase{"StoppedSeveral", stateStopped, 3, {ID_PAUSE, ID_STOP}}),
-    [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
+    caseName);
 
 TEST_F(VideoWindowTest, MenuOffersOnlyTheFullScreenItemThatApplies) {
     openAndSet(statePlaying);
@@ -361,7 +364,7 @@ struct LogoCase {
     std::optional<QByteArray> bytes;
 };
 
-class BadLogoTest : public VideoWindowTest, public testing::WithParamInterface<LogoCase> {
+class BadLogoTest : public CaseTest<VideoWindowTest, LogoCase> {
 protected:
     void SetUp() override {
         // Every other image stays as it is.
@@ -388,11 +391,11 @@ TEST_P(BadLogoTest, LeavesTheIdleWindowPlainBlack) {
     EXPECT_TRUE(platform::isWindow(playWnd->linkHwnd));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadLogoTest,
-    testing::Values(LogoCase{"Missing", std::nullopt},
-                    LogoCase{"Damaged", QByteArray("\x89PNG\r\n\x1a\n broken")}),
-    [](const testing::TestParamInfo<LogoCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BadLogoTest,
+                         testing::Values(LogoCase{"Missing", std::nullopt},
+                                         LogoCase{"Damaged",
+                                                  QByteArray("\x89PNG\r\n\x1a\n broken")}),
+                         caseName);
 
 // --- credit link ------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "NamedCases.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using namedcases::PrintTo;
 
 namespace {
 
@@ -189,7 +192,7 @@ struct Damage {
     void (*apply)(const QString& file);
 };
 
-class DamagedRegistryTest : public RegistryTest, public testing::WithParamInterface<Damage> {};
+using DamagedRegistryTest = CaseTest<RegistryTest, Damage>;
 
 // A damaged or foreign file is kept under another name and a new database takes its place.
 TEST_P(DamagedRegistryTest, IsMovedAsideAndTheRegistryWorksAgain) {
@@ -242,4 +245,4 @@ INSTANTIATE_TEST_SUITE_P(
                                f.seek(68);
                                f.write("ABCD");
                            }}),
-    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    caseName);

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "NamedCases.h"
 #include "Waiting.h"
 #include "platform/AppGlobals.h"
 #include "platform/Registry.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namedcases::PrintTo;
 
 namespace {
 
@@ -84,8 +86,7 @@ struct UnusableValue {
     QByteArray data;
 };
 
-class UnusableSettingsTest : public SettingsTest,
-                             public testing::WithParamInterface<UnusableValue> {};
+using UnusableSettingsTest = CaseTest<SettingsTest, UnusableValue>;
 
 TEST_P(UnusableSettingsTest, IsIgnoredAtStartAndReplacedAtExit) {
     store(GetParam().type, GetParam().data);
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       placementAt(QRect(1, 1, 9, 9)).toBytes() + QByteArray(4, '\0')},
         UnusableValue{"LengthFieldNotFortyFour", REG_BINARY, withLengthField(40)},
         UnusableValue{"NoArea", REG_BINARY, placementAt(QRect(100, 100, 0, 0)).toBytes()}),
-    [](const testing::TestParamInfo<UnusableValue>& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(SettingsTest, PlacementLeftOffScreenComesBackOnScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include "NamedCases.h"
 #include "Waiting.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <memory>
 
 using namespace platform;
+using namedcases::PrintTo;
 
 namespace {
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"RightOfEveryScreen", QRect(4000, 200, 700, 500), QRect(1220, 200, 700, 500)},
         FitCase{"AboveEveryScreen", QRect(-50, -900, 700, 500), QRect(0, 30, 700, 500)},
         FitCase{"LargerThanPrimary", QRect(-5000, 0, 2500, 1500), QRect(0, 30, 1920, 1050)}),
-    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 class WindowPlacementApply : public testing::Test {
 protected:

@@ -5,6 +5,8 @@
 #include "platform/WindowClass.h"
 #include "res/Product.h"
 
+#include "NamedCases.h"
+
 #include <QBrush>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -18,6 +20,8 @@
 #include <memory>
 
 namespace {
+
+using namedcases::PrintTo;
 
 class WindowToolkitTest : public testing::Test {
 protected:
@@ -115,9 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CenterWindowTest,
                                          CenterCase{"OddDifferencesRoundDown", 101, 61, 50, 30},
                                          CenterCase{"TooWide", -40, 60, 0, 30},
                                          CenterCase{"TooTall", 100, -40, 50, 0}),
-                         [](const testing::TestParamInfo<CenterCase>& info) {
-                             return info.param.name;
-                         });
+                         caseName);
 
 TEST(SetClientSizeTest, GivesTheClientAreaTheWantedSize) {
     QWidget window;

@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
+#include "ui/PlayWnd.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -39,20 +40,55 @@ constexpr int startMs = 5000;
 
 } // namespace
 
+// The end is seen at three phases a third of a second apart, shifted by pausing for that
+// long, so a slower timer cannot pass by lining up with the clip's length.
 TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
-    ASSERT_TRUE(playLogic->openFile(clipPath("folder/a.mp4")));
-    ASSERT_EQ(playLogic->playList.count(), 3);
-    ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
+    for (const int shiftMs : {0, 333, 666}) {
+        SCOPED_TRACE(shiftMs);
+        ASSERT_TRUE(playLogic->openFile(clipPath("folder/a.mp4")));
+        ASSERT_EQ(playLogic->playList.count(), 3);
+        ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
+        if (shiftMs > 0) {
+            playLogic->pause();
+            waitFor([] { return false; }, shiftMs, 5);
+            playLogic->play();
+            ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
+        }
 
-    // Polled far more often than the timer ticks, so the moment of the end is seen.
-    ASSERT_TRUE(waitFor([this] { return state() == stateEnded; }, startMs));
-    QElapsedTimer sinceEnd;
-    sinceEnd.start();
-    ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, 2000));
-    EXPECT_LE(sinceEnd.elapsed(), mainTimerPeriodMs + 150);
-    EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
-    EXPECT_EQ(playLogic->playList.currentIndex(), 1);
+        // Polled far more often than the timer ticks, so the moment of the end is seen.
+        ASSERT_TRUE(waitFor([this] { return state() == stateEnded; }, startMs, 2));
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, 2000, 2));
+        EXPECT_LE(sinceEnd.elapsed(), mainTimerPeriodMs + 150);
+        EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
+        EXPECT_EQ(playLogic->playList.currentIndex(), 1);
+    }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// What the engine's Playing event does, with the timer stopped so that only the event can
+// do it: the engine resumed behind the controller's back takes the controller's volume, and
+// the hidden render window shows again.
+TEST_F(PlaybackFlowTest, PlayingEventAppliesTheVolumeAndShowsTheVideo) {
+    mainWindow->killTimer(timerId);
+    timerId = 0;
+    ASSERT_TRUE(playLogic->openFile(clipPath("long.mp4")));
+    MediaPlayer* engine = playLogic->mediaPlayer;
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(waitFor(
+        [&] { return state() == statePlaying && engine->getVolume() == 100 && engine->hasVideo(); },
+        startMs));
+    playLogic->pause();
+    ASSERT_TRUE(waitFor([this] { return state() == statePaused; }, startMs));
+    playLogic->volume = 30; // not handed on while the engine is paused
+    playWnd->showRenderWindow(false);
+    ASSERT_TRUE(playWnd->renderWindowHidden());
+
+    engine->play();
+    EXPECT_TRUE(waitFor([&] { return engine->getVolume() == 30; }, startMs))
+        << "volume " << engine->getVolume();
+    EXPECT_TRUE(waitFor([] { return !playWnd->renderWindowHidden(); }, startMs));
 }
 
 TEST_F(PlaybackFlowTest, EndOfTheLastFileStops) {

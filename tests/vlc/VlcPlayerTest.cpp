@@ -1,4 +1,5 @@
 #include "playback/VlcPlayer.h"
+#include "Files.h"
 #include "Waiting.h"
 #include "platform/PathBytes.h"
 
@@ -65,20 +66,6 @@ QByteArray pathOfBytes(const QByteArray& base, int bytes, const QByteArray& lett
         room -= part;
     }
     return path + name;
-}
-
-// Copies a file to a path given as bytes, making its folders.
-bool copyTo(const QString& from, const QByteArray& to) {
-    for (qsizetype slash = to.indexOf('/', 1); slash > 0; slash = to.indexOf('/', slash + 1))
-        if (::mkdir(to.left(slash).constData(), 0755) != 0 && errno != EEXIST)
-            return false;
-    QFile in(from);
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || !in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = in.readAll();
-    const bool written = ::write(fd, data.constData(), data.size()) == data.size();
-    return ::close(fd) == 0 && written;
 }
 
 } // namespace
@@ -216,18 +203,38 @@ TEST_F(VlcPlayerTest, PathsPlayAsTheFileSystemsBytesUpToItsLongest) {
     }
 }
 
+// While the audio output starts, the library applies a write a few ms late; each write
+// reads back at once all the same. Done at the first moment of playing, where the library
+// is slowest to take a write, and again after a stop, when the output only comes back with
+// the sound; then the state written before the stop is still there.
 TEST_F(VlcPlayerTest, ToggleMuteTwiceRestoresTheState) {
-    playClip(clipPath("long.mp4"));
-    // The mute state is defined once the audio output exists.
-    ASSERT_TRUE(waitFor([this] { return libvlc_audio_get_mute(engine.player) >= 0; }, startMs));
-    const bool before = engine.isMuted();
-    engine.toggleMute();
-    EXPECT_NE(engine.isMuted(), before);
-    engine.toggleMute();
-    EXPECT_EQ(engine.isMuted(), before);
+    for (const char* when : {"first play", "after a stop"}) {
+        SCOPED_TRACE(when);
+        playClip(clipPath("long.mp4"));
+        // The mute state is defined once the audio output exists.
+        ASSERT_TRUE(waitFor([this] { return libvlc_audio_get_mute(engine.player) >= 0; }, startMs));
+        const bool before = engine.isMuted();
+        engine.toggleMute();
+        EXPECT_NE(engine.isMuted(), before);
+        engine.toggleMute();
+        EXPECT_EQ(engine.isMuted(), before);
 
-    EXPECT_TRUE(engine.setVolume(40));
-    EXPECT_EQ(engine.getVolume(), 40);
+        EXPECT_TRUE(engine.setVolume(40));
+        EXPECT_EQ(engine.getVolume(), 40);
+        engine.toggleMute();
+        EXPECT_NE(engine.isMuted(), before);
+        engine.stop();
+        // No output now: the library answers -1 and takes nothing.
+        EXPECT_EQ(engine.getVolume(), -1);
+        EXPECT_FALSE(engine.setVolume(70));
+        playClip(clipPath("long.mp4"));
+        ASSERT_TRUE(waitFor([this] { return engine.getVolume() >= 0; }, startMs));
+        EXPECT_EQ(engine.getVolume(), 40);
+        EXPECT_NE(engine.isMuted(), before);
+        engine.toggleMute(); // back as it was for the next round
+        EXPECT_EQ(engine.isMuted(), before);
+        engine.stop();
+    }
 }
 
 TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {

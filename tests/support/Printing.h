@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <ostream>
+
+// Texts in failure messages read as text, not as bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
