@@ -1,7 +1,6 @@
 #include "Desktop.h"
 
 #include <QTemporaryDir>
-#include <functional>
 
 namespace e2e {
 namespace {
@@ -22,25 +21,32 @@ void doubleClickTitle(const QString& windowId) {
     clickAt(QPoint(inside.center().x(), inside.top() - 8), 1, 2);
 }
 
-bool moveAndResize(const QString& windowId) {
+// Moves and resizes the window through the window manager; its inside then, or an empty
+// rectangle when it did not get there.
+QRect moveAndResize(const QString& windowId) {
     runTool(QStringLiteral("xdotool"),
             {QStringLiteral("windowsize"), windowId, QString::number(movedTo.width()),
              QString::number(movedTo.height()), QStringLiteral("windowmove"), windowId,
              QString::number(movedTo.x()), QString::number(movedTo.y())});
-    return waitFor([&] { return windowGeometry(windowId) == movedTo; }, 3000);
+    // Where the inside lands depends on the frame; near the wanted place is enough.
+    const auto arrived = [&] {
+        const QRect r = windowGeometry(windowId);
+        return r.size() == movedTo.size() &&
+               (r.topLeft() - movedTo.topLeft()).manhattanLength() < 40;
+    };
+    return waitFor(arrived, 3000) ? windowGeometry(windowId) : QRect();
 }
 
-struct Arrangement {
+struct Closing {
     const char* name;
-    std::function<bool(const QString& windowId)> arrange;
     bool maximised;
 };
 
-void PrintTo(const Arrangement& a, std::ostream* os) {
-    *os << a.name;
+void PrintTo(const Closing& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class RememberedPlacementTest : public DesktopTest, public testing::WithParamInterface<Arrangement> {
+class RememberedPlacementTest : public DesktopTest, public testing::WithParamInterface<Closing> {
 protected:
     // Two runs one after the other, remembering through one settings folder.
     [[nodiscard]] bool run() {
@@ -57,43 +63,43 @@ TEST_P(RememberedPlacementTest, WindowComesBackAsItWasClosed) {
     ASSERT_TRUE(run());
     auto window = player->mainWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(GetParam().arrange(window->id));
+    const QRect normal = moveAndResize(window->id);
+    ASSERT_FALSE(normal.isEmpty());
+    if (GetParam().maximised) {
+        doubleClickTitle(window->id);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return isMaximised(window->id) &&
+                       windowGeometry(window->id).width() > normal.width();
+            },
+            3000));
+    }
     const QRect closedAt = windowGeometry(window->id);
     ASSERT_EQ(player->closeAndWait(5000), 0);
 
     ASSERT_TRUE(run());
     window = player->mainWindow();
     ASSERT_TRUE(window);
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
     EXPECT_TRUE(waitFor([&] { return windowGeometry(window->id) == closedAt; }, 3000))
-        << "closed at " << closedAt.x() << ',' << closedAt.y() << ' ' << closedAt.width() << 'x'
-        << closedAt.height() << ", back at " << windowGeometry(window->id).x() << ','
-        << windowGeometry(window->id).y() << ' ' << windowGeometry(window->id).width() << 'x'
-        << windowGeometry(window->id).height();
+        << "closed at " << text(closedAt).toStdString() << ", back at "
+        << text(windowGeometry(window->id)).toStdString();
     EXPECT_EQ(isMaximised(window->id), GetParam().maximised);
 
     if (GetParam().maximised) {
         // Restoring gives back the place it had before it was maximised.
         doubleClickTitle(window->id);
-        EXPECT_TRUE(waitFor([&] { return windowGeometry(window->id) == movedTo; }, 3000));
+        EXPECT_TRUE(waitFor([&] { return windowGeometry(window->id) == normal; }, 3000))
+            << "normal " << text(normal).toStdString() << ", restored to "
+            << text(windowGeometry(window->id)).toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, RememberedPlacementTest,
-                         testing::Values(Arrangement{"MovedAndResized", moveAndResize, false},
-                                         Arrangement{"Maximised",
-                                                     [](const QString& id) {
-                                                         if (!moveAndResize(id))
-                                                             return false;
-                                                         doubleClickTitle(id);
-                                                         return waitFor(
-                                                             [&] {
-                                                                 return isMaximised(id) &&
-                                                                        windowGeometry(id).width() >
-                                                                            movedTo.width();
-                                                             },
-                                                             3000);
-                                                     },
-                                                     true}),
+                         testing::Values(Closing{"MovedAndResized", false},
+                                         Closing{"Maximised", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
