@@ -102,6 +102,20 @@ void leaveFullScreen() {
     layoutWindows();
 }
 
+bool followWindowState() {
+    // The window manager has the last word: switches in quick succession can leave the
+    // window in another state than the one last asked for, and the mode follows the window
+    // so that the next F does what the screen shows.
+    if (!layoutEnabled || !platform::isWindow(mainWindow))
+        return false;
+    const bool shown = mainWindow->isFullScreen();
+    if (shown == fullScreen)
+        return false;
+    fullScreen = shown;
+    movedForFullScreen = false;
+    return true;
+}
+
 void capturePlacement() {
     // In full screen, during start-up and during a switch nothing is captured, so the
     // placement always describes the window as it was last seen windowed.

@@ -110,6 +110,8 @@ LRESULT mainWndProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam)
         capturePlacement();
         return 0;
     case WM_SIZE:
+        if (followWindowState() && playBar != nullptr)
+            playBar->updateButtons();
         if (wParam != SIZE_MINIMIZED)
             layoutWindows();
         capturePlacement();

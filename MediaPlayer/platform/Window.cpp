@@ -89,12 +89,10 @@ void ProcWindow::resizeEvent(QResizeEvent*) {
 }
 
 void ProcWindow::changeEvent(QEvent* e) {
-    // Minimising and restoring change no size in Qt, but the procedure must hear of them.
-    if (e->type() == QEvent::WindowStateChange) {
-        auto* change = static_cast<QWindowStateChangeEvent*>(e);
-        if (isMinimized() || (change->oldState() & Qt::WindowMinimized))
-            sendSize();
-    }
+    // Minimising, restoring and the window manager's own state changes may change no size
+    // in Qt, but the procedure must hear of them.
+    if (e->type() == QEvent::WindowStateChange)
+        sendSize();
     QWidget::changeEvent(e);
 }
 

@@ -64,6 +64,43 @@ protected:
         }
     }
 
+    std::string geometryNow() {
+        const auto w = player->mainWindow();
+        if (!w)
+            return " (no window)";
+        const QRect r = windowGeometry(w->id);
+        return QStringLiteral(" (window %1x%2+%3+%4, title %5, dialogs %6)")
+            .arg(r.width())
+            .arg(r.height())
+            .arg(r.x())
+            .arg(r.y())
+            .arg(player->title())
+            .arg(player->dialogs().size())
+            .toStdString();
+    }
+
+    // Waits, at most 3 s, until the window's place and caption stay put for half a second.
+    void settle() {
+        const auto w = player->mainWindow();
+        if (!w)
+            return;
+        QString last;
+        int still = 0;
+        waitFor(
+            [&] {
+                const QRect r = windowGeometry(w->id);
+                const QString now = player->title() + QStringLiteral("|%1,%2,%3,%4")
+                                                          .arg(r.x())
+                                                          .arg(r.y())
+                                                          .arg(r.width())
+                                                          .arg(r.height());
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 3;
+            },
+            3000, 170);
+    }
+
     bool fullScreen() {
         const auto w = player->mainWindow();
         return w && windowGeometry(w->id).size() == screenSize();
@@ -76,12 +113,16 @@ protected:
         ASSERT_TRUE(player->running()) << player->errorOutput().toStdString();
         dismissBoxes();
         ASSERT_TRUE(player->dialogs().empty());
+        // Keys of the burst may still wait in the program's queue (a skip or a stop takes
+        // its time); an F among them would answer for the probe's F. Let it catch up first.
+        settle();
         if (fullScreen()) {
             ASSERT_TRUE(player->keys(QStringLiteral("Escape")));
             ASSERT_TRUE(waitFor([&] { return !fullScreen(); }, 1000)) << "no answer to Escape";
         }
         ASSERT_TRUE(player->keys(QStringLiteral("f")));
-        ASSERT_TRUE(waitFor([&] { return fullScreen(); }, 1000)) << "no answer to F";
+        ASSERT_TRUE(waitFor([&] { return fullScreen(); }, 1000))
+            << "no answer to F" << geometryNow();
         ASSERT_TRUE(player->keys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitFor([&] { return !fullScreen(); }, 1000)) << "no answer to Escape";
 

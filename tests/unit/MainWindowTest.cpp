@@ -124,6 +124,23 @@ TEST_F(MainWindowTest, FullScreenCommandsToggleAndLeave) {
     EXPECT_FALSE(mainWindow->isFullScreen());
 }
 
+// The window manager may leave or take full screen on its own (or settle quick switches in
+// another state than the last asked for); the mode, and so the next F, follow the window.
+TEST_F(MainWindowTest, FullScreenModeFollowsTheWindowsRealState) {
+    command(ID_FULLSCREEN);
+    ASSERT_TRUE(fullScreen);
+    mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowFullScreen);
+    processEvents();
+    EXPECT_FALSE(fullScreen);
+    command(ID_FULLSCREEN); // one press is enough to come back
+    EXPECT_TRUE(mainWindow->isFullScreen());
+
+    fullScreen = false; // as if a switch back had been asked for but not carried out
+    mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowFullScreen);
+    platform::sendMessage(mainWindow, WM_SIZE, 0, 0);
+    EXPECT_TRUE(fullScreen);
+}
+
 TEST_F(MainWindowTest, UnknownCommandGoesToTheDefaultHandling) {
     std::vector<std::pair<UINT, WPARAM>> seen;
     platform::setDefWindowProcHook([&](QWidget*, UINT m, WPARAM w, LPARAM) -> LRESULT {
