@@ -1,5 +1,6 @@
 #include "app/Entry.h"
 
+#include "app/CaptionedControls.h"
 #include "app/Corvilo.h"
 #include "app/DesktopServices.h"
 #include "app/Layout.h"
@@ -123,7 +124,8 @@ bool createChildWindows() {
     playBar = PlayBar::instance();
     if (playBar == nullptr || !playBar->create(mainWindow))
         return false;
-    playLogic->controlsView = playBar;
+    static CaptionedControls controls;
+    playLogic->controlsView = &controls;
     return playBar->setupFont();
 }
 
