@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -41,15 +42,23 @@ private:
 
 // A socket file at the handle's path that takes connections into its backlog but never
 // reads or answers (listening), or that refuses them as a killed copy's file does (stale).
+// The file lives as long as the object: one left by an earlier run (a repeated test shares
+// the runtime folder) would make the bind fail, and one left for later tests would fool them.
 class RawSocketFile {
 public:
-    RawSocketFile(std::uint32_t handle, bool listening) {
+    RawSocketFile(std::uint32_t handle, bool listening)
+        : path(QFile::encodeName(platform::channelPath(handle))) {
+        // The folder is made by the first copy that listens, which may not have run yet.
+        const QByteArray folder = QFile::encodeName(platform::channelFolder());
+        if (!folder.isEmpty())
+            ::mkdir(folder.constData(), 0700);
+        ::unlink(path.constData());
         fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(platform::channelPath(handle));
         std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-        ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ok = !path.isEmpty() &&
+             ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
              (!listening || ::listen(fd, 8) == 0);
         if (!listening) {
             ::close(fd); // the file stays behind, with nobody listening
@@ -59,6 +68,8 @@ public:
     ~RawSocketFile() {
         if (fd >= 0)
             ::close(fd);
+        if (ok)
+            ::unlink(path.constData());
     }
     RawSocketFile(const RawSocketFile&) = delete;
     RawSocketFile& operator=(const RawSocketFile&) = delete;
@@ -66,5 +77,6 @@ public:
     bool ok = false;
 
 private:
+    QByteArray path;
     int fd = -1;
 };
