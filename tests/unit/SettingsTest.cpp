@@ -46,6 +46,16 @@ protected:
         const auto key = RegistryKey::open(settingsKey);
         return key ? key->read(QStringLiteral("MAIN_WP")) : std::nullopt;
     }
+    // Captures the placement, saves, and checks that exactly its bytes were stored.
+    void saveAndExpectStored(const WINDOWPLACEMENT& placement) const {
+        mainPlacement = placement;
+        placementValid = true;
+        EXPECT_TRUE(saveSettings());
+        const auto value = stored();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->type, REG_BINARY);
+        EXPECT_EQ(value->data, placement.toBytes());
+    }
     void store(std::uint32_t type, const QByteArray& data) const {
         const auto key = RegistryKey::create(settingsKey);
         ASSERT_TRUE(key);
@@ -64,13 +74,7 @@ TEST_F(SettingsTest, FirstRunCreatesTheKeyAndExitWritesFortyFourBytes) {
     EXPECT_TRUE(saveSettings());
     EXPECT_FALSE(stored()) << "nothing to save before a placement was captured";
 
-    mainPlacement = placementAt(QRect(40, 50, 700, 500), SW_SHOWMAXIMIZED);
-    placementValid = true;
-    EXPECT_TRUE(saveSettings());
-    const auto value = stored();
-    ASSERT_TRUE(value);
-    EXPECT_EQ(value->type, REG_BINARY);
-    EXPECT_EQ(value->data, mainPlacement.toBytes());
+    saveAndExpectStored(placementAt(QRect(40, 50, 700, 500), SW_SHOWMAXIMIZED));
 
     const WINDOWPLACEMENT saved = mainPlacement;
     mainPlacement = WINDOWPLACEMENT{};
@@ -93,13 +97,7 @@ TEST_P(UnusableSettingsTest, IsIgnoredAtStartAndReplacedAtExit) {
     EXPECT_TRUE(loadSettings());
     EXPECT_FALSE(placementValid);
 
-    mainPlacement = placementAt(QRect(10, 20, 640, 480));
-    placementValid = true;
-    EXPECT_TRUE(saveSettings());
-    const auto value = stored();
-    ASSERT_TRUE(value);
-    EXPECT_EQ(value->type, REG_BINARY);
-    EXPECT_EQ(value->data, mainPlacement.toBytes());
+    saveAndExpectStored(placementAt(QRect(10, 20, 640, 480)));
 }
 
 namespace {
