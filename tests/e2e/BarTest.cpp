@@ -119,9 +119,7 @@ TEST_F(BarTest, ClickingTheTimeSliderNearItsRightEndSeeksThere) {
 using BarVolumeTest = RecordedSoundTest;
 
 TEST_F(BarVolumeTest, ClickingTheVolumeTracksLeftEndSilences) {
-    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}, alsaConfig()}));
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
-    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    ASSERT_TRUE(startHearing(QStringLiteral("long.mp4")));
     EXPECT_EQ(soundDuring(500), true);
 
     const int width = windowGeometry(player->mainWindow()->id).width();

@@ -72,9 +72,7 @@ TEST_F(KeysTest, RightAndLeftSeekFiveSeconds) {
 using MuteTest = RecordedSoundTest;
 
 TEST_F(MuteTest, MSilencesTheSoundAndBringsItBack) {
-    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}, alsaConfig()}));
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
-    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    ASSERT_TRUE(startHearing(QStringLiteral("long.mp4")));
     EXPECT_EQ(soundDuring(500), true);
 
     ASSERT_TRUE(player->keys(QStringLiteral("m")));
@@ -100,9 +98,7 @@ using StoppedChangeTest = CaseTest<MuteTest, StoppedChange>;
 // leaves the player stopped.
 TEST_P(StoppedChangeTest, HoldsFromTheFirstSampleOfTheNextPlay) {
     const StoppedChange& c = GetParam();
-    ASSERT_TRUE(start({{clipPath(QStringLiteral("folder/c.mp4"))}, alsaConfig()}));
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - c.mp4"), 3000));
-    ASSERT_TRUE(waitFor([&] { return soundSize() > 0; }, 2000)) << "no sound written";
+    ASSERT_TRUE(startHearing(QStringLiteral("folder/c.mp4")));
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("Playlogic: timerProc: Ended"), 1, 4000));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo"), 1000));
 

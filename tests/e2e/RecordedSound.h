@@ -3,6 +3,7 @@
 #include "Desktop.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <optional>
@@ -32,10 +33,30 @@ protected:
     QString soundPath() const { return dir.filePath(QStringLiteral("sound.raw")); }
     qint64 soundSize() const { return QFile(soundPath()).size(); }
 
+    // Starts the player on the clip (relative to the clips folder) and waits until its title
+    // shows the clip and its first sound has been written.
+    [[nodiscard]] bool startHearing(const QString& clip) {
+        if (!start({{clipPath(clip)}, alsaConfig()}) ||
+            !player->waitForTitle(QStringLiteral("Corvilo - ") + QFileInfo(clip).fileName(), 3000))
+            return false;
+        const bool heard = waitFor([&] { return soundSize() > 0; }, 2000);
+        EXPECT_TRUE(heard) << "no sound written";
+        return heard;
+    }
+
+    // Whether the samples hold anything but silence. Silence is +0.0 or -0.0 as 32-bit
+    // float, or 0 as 16-bit integers: either way zero once the sign bit of each 32-bit word
+    // is dropped.
+    static bool holdsSound(const QByteArray& data) {
+        const auto* words = reinterpret_cast<const quint32*>(data.constData());
+        for (qsizetype i = 0; i < data.size() / 4; ++i)
+            if ((words[i] & 0x7fffffffu) != 0)
+                return true;
+        return false;
+    }
+
     // Whether the samples written during the next ms hold anything but silence. The null
-    // device takes samples faster than real time, so the stretch is large. Silence is
-    // +0.0 or -0.0 as 32-bit float, or 0 as 16-bit integers: either way zero once the
-    // sign bit of each 32-bit word is dropped.
+    // device takes samples faster than real time, so the stretch is large.
     std::optional<bool> soundDuring(int ms) {
         const qint64 from = soundSize() & ~qint64(3);
         QThread::msleep(static_cast<unsigned long>(ms));
@@ -43,12 +64,7 @@ protected:
         QFile file(soundPath());
         if (to - from < 4096 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
             return std::nullopt;
-        const QByteArray data = file.read(to - from);
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return true;
-        return false;
+        return holdsSound(file.read(to - from));
     }
 
     // Whether every sample written from offset on is silence; nothing when too few were.
@@ -59,11 +75,7 @@ protected:
         const QByteArray data = file.readAll();
         if (data.size() < 4096)
             return std::nullopt;
-        const auto* words = reinterpret_cast<const quint32*>(data.constData());
-        for (qsizetype i = 0; i < data.size() / 4; ++i)
-            if ((words[i] & 0x7fffffffu) != 0)
-                return false;
-        return true;
+        return !holdsSound(data);
     }
 
     QTemporaryDir dir;
