@@ -47,9 +47,11 @@ std::optional<std::uint32_t> readMainWindowHandle(const platform::RegistryKey& k
     const auto value = key.read(handleValue);
     if (!value || value->type != platform::REG_DWORD || value->data.size() > 4)
         return std::nullopt;
-    uchar bytes[4] = {};
-    std::copy(value->data.begin(), value->data.end(), bytes);
-    const auto handle = qFromLittleEndian<std::uint32_t>(bytes);
+    // Little-endian; a shorter value leaves the high bytes zero.
+    std::uint32_t handle = 0;
+    const qsizetype size = std::min<qsizetype>(value->data.size(), 4);
+    for (qsizetype i = 0; i < size; ++i)
+        handle |= std::uint32_t(uchar(value->data.at(i))) << (8 * i);
     return handle != 0 ? std::optional(handle) : std::nullopt;
 }
 

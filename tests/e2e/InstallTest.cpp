@@ -105,8 +105,8 @@ TEST_F(InstallTest, FilesAreWhereTheDesktopLooksForThem) {
 
 TEST_F(InstallTest, TheInstalledProgramPlaysAndClosesThroughItsOwnLibrary) {
     const QString command = usr(QStringLiteral("bin/corvilo"));
-    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("clip.mp4"))}, .program = command}));
-    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), 3000));
+    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("long.mp4"))}, .program = command}));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
     EXPECT_EQ(player->closeAndWait(), 0);
 
     // A library in the program's folder that refuses the close shows which one is used.

@@ -103,8 +103,9 @@ TEST_F(MprisTest, SeekPlayPauseAndVolumeWorkAsTheKeysDo) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// walk/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 20 s each: no end comes between.
 TEST_F(MprisTest, NextAndPreviousStepThroughTheFolder) {
-    const QString first = clipPath(QStringLiteral("folder/a.mp4"));
+    const QString first = clipPath(QStringLiteral("walk/a.mp4"));
     ASSERT_TRUE(startOnBus({{first}}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a.mp4"), 3000));
     EXPECT_EQ(property(QStringLiteral("CanGoNext")), true);
@@ -112,7 +113,7 @@ TEST_F(MprisTest, NextAndPreviousStepThroughTheFolder) {
     const QVariantMap a = metadata();
     EXPECT_EQ(a.value(QStringLiteral("xesam:title")), QStringLiteral("a.mp4"));
     EXPECT_EQ(a.value(QStringLiteral("xesam:url")), QUrl::fromLocalFile(first).toString());
-    EXPECT_EQ(a.value(QStringLiteral("mpris:length")).toLongLong() / 100000, 20) << "2 s";
+    EXPECT_NEAR(a.value(QStringLiteral("mpris:length")).toDouble(), 20e6, 0.2e6) << "20 s in µs";
 
     ASSERT_TRUE(waitUntilUnderway());
     ASSERT_TRUE(call(QStringLiteral("Next")));
@@ -234,8 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](MprisTest&, Player& p) { return p.closeAndWait() == 0; }}),
     caseName);
 
+// sound/sound.mp4 is 20 s of sound alone in its folder: no clip with a picture can follow it
+// while the check watches.
 TEST_F(MprisTest, SoundAloneDoesNotHoldTheScreenSaver) {
-    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("audio.mp4"))}}));
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("sound/sound.mp4"))}}));
     ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));
     EXPECT_TRUE(holdsFor([&] { return screenSaver.inhibitCalls() == 0; }, 1200))
         << screenSaver.callers().join(u',').toStdString();

@@ -21,7 +21,7 @@ enum class Outcome {
     StaysIdle,  // no message, nothing plays
 };
 
-// A copy of clip.mp4 whose full path is exactly `bytes` bytes of UTF-8.
+// A copy of long.mp4 whose full path is exactly `bytes` bytes of UTF-8.
 QString placeWithPathLength(const QTemporaryDir& dir, int bytes) {
     const QString folderName(50, u'd');
     QString relative = QStringLiteral("long");
@@ -30,7 +30,7 @@ QString placeWithPathLength(const QTemporaryDir& dir, int bytes) {
         relative += u'/' + folderName;
     const qsizetype nameLength = bytes - base - relative.size() - 1 - 4;
     const QString path =
-        copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+        copyInto(dir.path(), clipPath(QStringLiteral("long.mp4")),
                  relative + u'/' + QString(nameLength, u'f') + QStringLiteral(".mp4"));
     return path.toUtf8().size() == bytes ? path : QString();
 }
@@ -100,8 +100,8 @@ TEST_P(OddInputTest, HandlesTheInputAndCanStillPlayAGoodFile) {
     }
 
     ASSERT_TRUE(player->running()) << player->errorOutput().toStdString();
-    ASSERT_TRUE(player->openThroughDialog(clipPath(QStringLiteral("clip.mp4"))));
-    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), 3000))
+    ASSERT_TRUE(player->openThroughDialog(clipPath(QStringLiteral("long.mp4"))));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000))
         << "title: " << player->title().toStdString();
     EXPECT_EQ(player->closeAndWait(3000), 0);
 }
@@ -138,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         alone("AudioOnly", "audio.mp4", Outcome::PlaysSound),
         OddInput{"NonAsciiPath",
                  [](const QTemporaryDir& dir) {
-                     return QStringList{copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                     return QStringList{copyInto(dir.path(), clipPath(QStringLiteral("long.mp4")),
                                                  QStringLiteral("vidéo ü/ñ clip.mp4"))};
                  },
                  Outcome::Plays},
         // The arguments are joined with single blanks into one path, empty ones included.
         OddInput{"PathSplitAtBlanks",
                  [](const QTemporaryDir& dir) {
-                     const QString path = copyInto(dir.path(), clipPath(QStringLiteral("clip.mp4")),
+                     const QString path = copyInto(dir.path(), clipPath(QStringLiteral("long.mp4")),
                                                    QStringLiteral("my  clip.mp4"));
                      return path.isEmpty() ? QStringList{path} : path.split(u' ');
                  },

@@ -67,7 +67,8 @@ TEST_P(OddNameTest, PlaysFromTheCommandLineTheWalkAndTheDialog) {
     const QByteArray path = folder + c.file;
     // Long enough that the first picture of a cold start comes while it still plays.
     ASSERT_TRUE(copyTo(clipPath(QStringLiteral("long.mp4")), path));
-    ASSERT_TRUE(copyTo(clipPath(QStringLiteral("clip.mp4")), folder + "0-neighbour.mp4"));
+    // Long too, so neither ends and moves on by itself between the steps.
+    ASSERT_TRUE(copyTo(clipPath(QStringLiteral("long.mp4")), folder + "0-neighbour.mp4"));
     if (c.pathBytes != 0) {
         ASSERT_NEAR(path.size(), c.pathBytes, 201);
     }

@@ -9,13 +9,18 @@ namespace {
 
 using namedcases::PrintTo;
 
-// folder/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 2 s each.
+// folder/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 2 s each; walk/ the same
+// colours for 20 s each, for steps that no end may overtake.
 const QString ended = QStringLiteral("Playlogic: timerProc: Ended");
 const QString playing = QStringLiteral("handleProc: libvlc_MediaPlayerPlaying");
 const QString stopped = QStringLiteral("handleProc: libvlc_MediaPlayerStopped");
 
 QString folderClip(const char* name) {
     return clipPath(QStringLiteral("folder/") + QString::fromUtf8(name));
+}
+
+QString walkClip(const char* name) {
+    return clipPath(QStringLiteral("walk/") + QString::fromUtf8(name));
 }
 
 struct Skip {
@@ -31,7 +36,7 @@ using SkipTest = CaseTest<DesktopTest, Skip>;
 
 TEST_P(SkipTest, PageKeysMoveThroughTheFolder) {
     const Skip& s = GetParam();
-    ASSERT_TRUE(start({{folderClip(s.from)}}));
+    ASSERT_TRUE(start({{walkClip(s.from)}}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - ") + s.from, 3000));
     ASSERT_TRUE(player->waitForColour(QString::fromUtf8(s.fromColour), 2000));
 
@@ -60,10 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Skip{"PreviousWrapsToLast", "a.mp4", "red", "Page_Up", "c.mp4", "blue"}),
     caseName);
 
-using FolderEndTest = DesktopTest;
+class FolderEndTest : public DesktopTest {
+protected:
+    QTemporaryDir dir;
+};
 
+// A short red a.mp4 followed by a long green b.mp4, so b still plays while it is looked at.
 TEST_F(FolderEndTest, TheEndOfAFilePlaysTheNextOneWithinASecond) {
-    ASSERT_TRUE(start({{folderClip("a.mp4")}}));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(copyInto(dir.path(), folderClip("a.mp4"), QStringLiteral("a.mp4")).isEmpty());
+    ASSERT_FALSE(copyInto(dir.path(), walkClip("b.mp4"), QStringLiteral("b.mp4")).isEmpty());
+    ASSERT_TRUE(start({{dir.filePath(QStringLiteral("a.mp4"))}}));
     ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a.mp4"), 3000));
     ASSERT_TRUE(player->waitForErrorOutput(ended, 1, 4000));
     EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 1000))
@@ -84,11 +96,12 @@ TEST_F(FolderEndTest, TheEndOfTheLastFileStopsWithoutWrapping) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// a-good.mp4 (red), b-broken.mp4 (noise), c-good.mp4 (blue): reached by the walk, the
-// broken file is dropped without a word and the next good one plays.
+// a-good.mp4 (red), b-broken.mp4 (noise), c-good.mp4 (blue, 20 s): reached by the walk,
+// the broken file is dropped without a word and the next good one plays.
 struct BrokenBetween {
     const char* name;
-    const char* key; // empty: the first file plays to its end
+    const char* first; // the clip copied to a-good.mp4
+    const char* key;   // empty: the first file plays to its end
 };
 
 class BrokenBetweenTest : public CaseTest<DesktopTest, BrokenBetween> {
@@ -100,8 +113,8 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
     const BrokenBetween& c = GetParam();
     ASSERT_TRUE(dir.isValid());
     for (const auto& [clip, name] :
-         {std::pair{"folder/a.mp4", "a-good.mp4"}, std::pair{"random.mp4", "b-broken.mp4"},
-          std::pair{"folder/c.mp4", "c-good.mp4"}})
+         {std::pair{c.first, "a-good.mp4"}, std::pair{"random.mp4", "b-broken.mp4"},
+          std::pair{"walk/c.mp4", "c-good.mp4"}})
         ASSERT_FALSE(
             copyInto(dir.path(), clipPath(QString::fromUtf8(clip)), QString::fromUtf8(name))
                 .isEmpty());
@@ -124,8 +137,9 @@ TEST_P(BrokenBetweenTest, TheWalkPassesOverIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, BrokenBetweenTest,
-                         ::testing::Values(BrokenBetween{"ByTheEnd", ""},
-                                           BrokenBetween{"ByNext", "Page_Down"}),
+                         ::testing::Values(BrokenBetween{"ByTheEnd", "folder/a.mp4", ""},
+                                           // Long, so the key and not the end moves on.
+                                           BrokenBetween{"ByNext", "walk/a.mp4", "Page_Down"}),
                          caseName);
 
 } // namespace

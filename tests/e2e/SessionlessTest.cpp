@@ -17,10 +17,10 @@ TEST_F(NoSessionBusTest, PlaysAndSaysNothingAboutTheBus) {
     ASSERT_TRUE(dir.isValid());
     const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toUtf8());
-    const bool started = start({{clipPath(QStringLiteral("clip.mp4"))}});
+    const bool started = start({{clipPath(QStringLiteral("long.mp4"))}});
     qputenv("DBUS_SESSION_BUS_ADDRESS", old);
     ASSERT_TRUE(started);
-    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), 3000));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
     EXPECT_EQ(player->closeAndWait(), 0);
     // libvlc's own screen saver module may complain; the player itself says nothing.
     const QString said = player->errorOutput();

@@ -17,9 +17,9 @@ using StartupTest = DesktopTest;
 TEST_F(StartupTest, PlaysTheFileOnTheCommandLineAndExitsWithZeroWhenClosed) {
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(start({{clipPath(QStringLiteral("clip.mp4"))}}));
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
     const int left = 3000 - static_cast<int>(clock.elapsed());
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - clip.mp4"), left))
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), left))
         << "title: " << player->title().toStdString();
 
     // The colour bars of the test pattern, not a black or blank window.

@@ -102,8 +102,9 @@ TEST_F(PlaybackFlowTest, EndOfTheLastFileStops) {
     EXPECT_EQ(playLogic->playList.currentIndex(), 2);
 }
 
+// walk/ holds three 20 s clips: no end moves the list on between the steps.
 TEST_F(PlaybackFlowTest, SkipWalksTheFolderWithRealFiles) {
-    ASSERT_TRUE(playLogic->openFile(clipPath("folder/b.mp4")));
+    ASSERT_TRUE(playLogic->openFile(clipPath("walk/b.mp4")));
     ASSERT_TRUE(waitFor([this] { return playLogic->mediaPlayer->getTime() > 0; }, startMs));
     const struct {
         int direction;

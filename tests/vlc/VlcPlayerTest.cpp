@@ -106,16 +106,17 @@ TEST(VlcPlayerFresh, AnswersNeutrallyBeforeAndAfterRelease) {
     expectNeutral("released");
 }
 
+// long.mp4 lasts 60 s: it still plays when it is paused, however slow the machine.
 TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
-    playClip(clipPath("clip.mp4"));
+    playClip(clipPath("long.mp4"));
     EXPECT_TRUE(engine.isPlaying());
     EXPECT_TRUE(waitFor([this] { return engine.hasVideo(); }, startMs));
     ASSERT_TRUE(waitFor([this] { return engine.getLength() > 0; }, startMs));
-    EXPECT_NEAR(static_cast<double>(engine.getLength()), 3000.0, 200.0);
+    EXPECT_NEAR(static_cast<double>(engine.getLength()), 60000.0, 200.0);
     EXPECT_EQ(engine.cachedLength, engine.getLength());
 
-    engine.setTime(2000);
-    EXPECT_TRUE(waitFor([this] { return engine.getTime() >= 1900; }, startMs))
+    engine.setTime(40000);
+    EXPECT_TRUE(waitFor([this] { return engine.getTime() >= 39900; }, startMs))
         << "time stayed at " << engine.getTime();
 
     engine.pause();
@@ -125,7 +126,7 @@ TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
 
 // A stopped player has no input, and the library then counts -1 video tracks.
 TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
-    playClip(clipPath("clip.mp4"));
+    playClip(clipPath("long.mp4"));
     ASSERT_TRUE(waitFor([this] { return engine.hasVideo(); }, startMs));
     engine.stop();
     EXPECT_FALSE(engine.isPlaying());
@@ -141,7 +142,7 @@ TEST_F(VlcPlayerTest, LengthIsAskedUntilKnownAndForgottenOnStop) {
 
     engine.play();
     ASSERT_TRUE(waitFor([this] { return engine.getLength() > 0; }, startMs));
-    EXPECT_NEAR(static_cast<double>(engine.cachedLength), 20000.0, 200.0);
+    EXPECT_NEAR(static_cast<double>(engine.cachedLength), 60000.0, 200.0);
 
     engine.stop();
     EXPECT_EQ(engine.cachedLength, 0);
@@ -162,7 +163,7 @@ TEST_F(VlcPlayerTest, OpeningAnotherFileStopsAndReplacesTheMedia) {
 
     engine.play();
     ASSERT_TRUE(waitFor([this] { return engine.getLength() > 0; }, startMs));
-    EXPECT_NEAR(static_cast<double>(engine.getLength()), 20000.0, 200.0);
+    EXPECT_NEAR(static_cast<double>(engine.getLength()), 60000.0, 200.0);
 }
 
 TEST_F(VlcPlayerTest, PathsPlayAsTheFileSystemsBytesUpToItsLongest) {
@@ -185,7 +186,7 @@ TEST_F(VlcPlayerTest, PathsPlayAsTheFileSystemsBytesUpToItsLongest) {
         ASSERT_EQ(path.size(), c.bytes);
         const QString file = platform::pathFromBytes(path);
         if (c.kept) {
-            ASSERT_TRUE(copyTo(clipPath("short.mp4"), path));
+            ASSERT_TRUE(copyTo(clipPath("long.mp4"), path));
         }
 
         EXPECT_EQ(engine.openMedia(file), c.kept);
@@ -238,7 +239,7 @@ TEST_F(VlcPlayerTest, ToggleMuteTwiceRestoresTheState) {
 }
 
 TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {
-    playClip(clipPath("audio.mp4"));
+    playClip(clipPath("sound/sound.mp4"));
     ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
     EXPECT_FALSE(engine.hasVideo());
 }
