@@ -3,12 +3,13 @@
 #include "app/MprisService.h"
 #include "app/RemoteControl.h"
 #include "platform/AppGlobals.h"
+#include "platform/FileSystem.h"
+#include "platform/FileUri.h"
 #include "playback/PlayLogic.h"
 #include "res/resource.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -114,13 +115,19 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong p
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& uri, const QDBusMessage& message) {
-    const QUrl url(uri);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    if (path.isEmpty() || playLogic == nullptr || !playLogic->playList.isSupported(path)) {
+    // Checked here, before anything stops: a request that cannot be met is answered with an
+    // error and leaves the playing file playing.
+    const auto refuse = [&](const char* error, const QString& text) {
         message.setDelayedReply(true);
         service->connection().send(message.createErrorReply(
-            QDBusError::NotSupported, QStringLiteral("Only file URIs of mp4 files can be opened")));
-        return;
-    }
-    postRemoteOpen(path);
+            QStringLiteral("org.freedesktop.DBus.Error.") + QLatin1String(error), text));
+    };
+    const auto path = platform::localFileFromUri(uri);
+    if (!path || playLogic == nullptr || !playLogic->playList.isSupported(*path))
+        return refuse("NotSupported",
+                      QStringLiteral("Only file URIs of mp4 files on this machine can be opened"));
+    if (!platform::isReadableFile(*path))
+        return refuse("FileNotFound", QStringLiteral("Cannot read the file"));
+    if (!postRemoteOpen(*path))
+        return refuse("LimitsExceeded", QStringLiteral("Too many files are waiting to be opened"));
 }

@@ -53,7 +53,8 @@ public slots:
     void Play();
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
-    // Refuses, with an error reply, anything but the file URI of an mp4 file.
+    // Refuses, with an error reply and before anything stops, anything but the URI of a
+    // readable mp4 file on this machine.
     void OpenUri(const QString& uri, const QDBusMessage& message);
 
 signals:

@@ -98,11 +98,13 @@ void postRemote(RemoteAction action, std::int64_t value) {
                               static_cast<LPARAM>(value));
 }
 
-void postRemoteOpen(const QString& path) {
-    if (!platform::isWindow(mainWindow))
-        return;
+bool postRemoteOpen(const QString& path) {
+    // A caller that sends opens faster than files can be opened must not fill the memory.
+    if (!platform::isWindow(mainWindow) || pendingOpens().size() >= maxPendingOpens)
+        return false;
     pendingOpens().append(path);
     postRemote(RemoteAction::openFile);
+    return true;
 }
 
 LRESULT onRemoteMessage(WPARAM wParam, LPARAM lParam) {

@@ -22,7 +22,10 @@ enum class RemoteAction : WPARAM {
 // Posts a command id to the main window, as an accelerator would.
 void postCommand(int id);
 void postRemote(RemoteAction action, std::int64_t value = 0);
-void postRemoteOpen(const QString& path);
+// Queues the path for the main window; false when there is no window or too many opens
+// already wait for it.
+bool postRemoteOpen(const QString& path);
+inline constexpr int maxPendingOpens = 16;
 
 // The main window's handling of WM_APP_REMOTE.
 LRESULT onRemoteMessage(WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -161,12 +162,15 @@ void InstanceChannel::serve(QLocalSocket* socket) {
     socket->disconnectFromServer();
 }
 
-InstanceChannel* InstanceChannel::listenFor(QWidget* window) {
+InstanceChannel* InstanceChannel::listenFor(QWidget* window, std::initializer_list<UINT> accepted) {
     const std::uint32_t handle = nativeWindowId(window);
     QPointer<QWidget> target(window);
+    const QList<UINT> passes(accepted);
     auto* channel = new InstanceChannel(
-        [target](UINT message, bool posted) -> LRESULT {
-            if (!isWindow(target.data()))
+        [target, passes](UINT message, bool posted) -> LRESULT {
+            // Anyone of this user can connect; the window must never see a message it would
+            // take from its own system (a close would skip the whole close sequence).
+            if (!passes.contains(message) || !isWindow(target.data()))
                 return 0;
             if (posted) {
                 postMessage(target.data(), message, 0, 0);

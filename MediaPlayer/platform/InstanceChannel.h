@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QLocalServer;
@@ -34,8 +35,10 @@ public:
     bool listen(std::uint32_t handle);
 
     // A channel for the window, living as long as it: sent messages reach its procedure at
-    // once, posted ones through its message queue. Null when it cannot listen.
-    static InstanceChannel* listenFor(QWidget* window);
+    // once, posted ones through its message queue. Only the accepted messages pass; any
+    // other number a client sends (a close, say) goes no further and is answered with 0.
+    // Null when it cannot listen.
+    static InstanceChannel* listenFor(QWidget* window, std::initializer_list<UINT> accepted);
 
 private:
     void accept();

@@ -130,21 +130,39 @@ int exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// The folder is made for the user alone; the file is created 0600 before the database
-// library sees it, whatever the umask (its journal takes the file's mode).
+// Whether the file or folder is this user's, with any access of others taken away.
+bool ownedAndClosed(int fd, mode_t type, mode_t keep) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::fchmod(fd, st.st_mode & keep) == 0;
+}
+
+// The folder and the file are the user's alone: made so, or tightened so when an earlier
+// program or umask left them open to others (the file holds the last handed-off path). The
+// file is created before the database library sees it, which gives its journal the same
+// mode. A folder or file of another user is not used at all.
 bool prepareFile(const QByteArray& file) {
     const QFileInfo info(QFile::decodeName(file));
-    const QString folder = info.absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (!QFileInfo::exists(info.absolutePath())) {
+        QDir().mkpath(QFileInfo(info.absolutePath()).absolutePath());
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const bool folderOk = ownedAndClosed(folderFd, S_IFDIR, 0700);
+    ::close(folderFd);
+    if (!folderOk)
+        return false;
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return false;
+    const bool fileOk = ownedAndClosed(fd, S_IFREG, 0600);
     ::close(fd);
-    return true;
+    return fileOk;
 }
 
 // Opens the file, checks that it is a sound database of ours and gives it its tables.
@@ -154,30 +172,50 @@ Outcome openDatabase(const QByteArray& file, sqlite3** db) {
     sqlite3_busy_timeout(*db, busyTimeoutMs);
     sqlite3_extended_result_codes(*db, 1);
 
-    // Each statement is finished before the next, so no read lock outlives its question.
+    // The questions share one read transaction: another copy making the file ours at the
+    // same moment is seen wholly or not at all, never as tables without the id. Each
+    // statement is finished before the next, so the transaction can end.
     QString verdict;
     std::int64_t id = 0;
     std::int64_t tables = 0;
+    std::int64_t ourTables = 0;
     const std::pair<const char*, std::function<void(const Statement&)>> questions[] = {
         {"PRAGMA quick_check", [&](const Statement& s) { verdict = s.text(0); }},
         {"PRAGMA application_id", [&](const Statement& s) { id = s.integer(0); }},
-        {"SELECT count(*) FROM sqlite_master", [&](const Statement& s) { tables = s.integer(0); }},
+        {"SELECT count(*), count(CASE WHEN type = 'table' AND name IN ('keys', 'vals')"
+         " THEN 1 END) FROM sqlite_master",
+         [&](const Statement& s) {
+             tables = s.integer(0);
+             ourTables = s.integer(1);
+         }},
     };
+    int rc = exec(*db, "BEGIN");
     for (const auto& [sql, take] : questions) {
+        if (rc != SQLITE_OK)
+            break;
         Statement question(*db, sql);
-        if (question.step() != SQLITE_ROW)
-            return isDamage(question.status()) ? Outcome::damaged : Outcome::failed;
-        take(question);
+        if (question.step() == SQLITE_ROW)
+            take(question);
+        else
+            rc = question.status();
+    }
+    if (rc == SQLITE_OK)
+        rc = exec(*db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        exec(*db, "ROLLBACK");
+        return isDamage(rc) ? Outcome::damaged : Outcome::failed;
     }
     if (verdict != QLatin1String("ok"))
         return Outcome::damaged;
     if (id == applicationId)
         return Outcome::ok;
-    if (tables != 0)
-        return Outcome::damaged; // somebody else's database
+    // Somebody else's database; our own tables without the id are still ours (the id is
+    // then written below).
+    if (tables != 0 && !(id == 0 && tables == 2 && ourTables == 2))
+        return Outcome::damaged;
 
     // A new file: made ours in one transaction, which another copy may be running too.
-    int rc = exec(*db, "BEGIN IMMEDIATE");
+    rc = exec(*db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)
         rc = exec(*db, schemaSql);
     if (rc == SQLITE_OK)

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QRegion>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -10,6 +11,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -166,7 +169,10 @@ std::optional<WINDOWPLACEMENT> WINDOWPLACEMENT::fromBytes(const QByteArray& byte
 }
 
 QRect toQRect(const RECT& rect) {
-    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    const auto last = [](std::int32_t exclusive) {
+        return int(std::max<qint64>(qint64(exclusive) - 1, std::numeric_limits<int>::min()));
+    };
+    return QRect(QPoint(rect.left, rect.top), QPoint(last(rect.right), last(rect.bottom)));
 }
 
 RECT fromQRect(const QRect& rect) {
@@ -204,7 +210,7 @@ bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement) {
     const Qt::WindowStates base = window->windowState() & ~shownStates;
     window->setWindowState(base);
 
-    const QRect outer = fitOnScreens(toQRect(placement.rcNormalPosition));
+    const QRect outer = fitOnScreens(placement.rcNormalPosition);
     if (outer.isValid()) {
         const bool frameKnown = window->isVisible() && !currentFrameMargins(window).isNull();
         // For a top level, move places the frame while resize sizes the inside.
@@ -228,22 +234,53 @@ bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement) {
     return true;
 }
 
-QRect fitOnScreens(const QRect& outer, const QList<QRect>& workAreas, const QRect& primary) {
-    if (!outer.isValid())
-        return outer;
-    const bool seen = std::any_of(workAreas.begin(), workAreas.end(),
-                                  [&](const QRect& area) { return area.intersects(outer); });
-    if (seen || !primary.isValid())
-        return outer;
-    const QSize size = outer.size().boundedTo(primary.size()).expandedTo(QSize(1, 1));
-    const int x =
-        std::clamp(outer.x(), primary.left(), primary.left() + primary.width() - size.width());
-    const int y =
-        std::clamp(outer.y(), primary.top(), primary.top() + primary.height() - size.height());
-    return QRect(QPoint(x, y), size);
+QRect fitOnScreens(const RECT& outer, const QList<QRect>& workAreas, const QRect& primary) {
+    // 64-bit throughout: the stored values may be anything a 32-bit field holds.
+    const qint64 left = outer.left, top = outer.top;
+    const qint64 width = qint64(outer.right) - left, height = qint64(outer.bottom) - top;
+    if (width <= 0 || height <= 0)
+        return QRect();
+    // Far beyond any screen, a rectangle cannot be shown whole; closer in, Qt's rectangles
+    // and regions hold it safely.
+    constexpr qint64 reach = qint64(1) << 24;
+    const bool near = std::max({std::abs(left), std::abs(top), std::abs(left + width),
+                                std::abs(top + height)}) < reach;
+    if (near) {
+        const auto whole = QRect(int(left), int(top), int(width), int(height));
+        QRegion shown;
+        for (const QRect& area : workAreas)
+            shown += area;
+        if ((QRegion(whole) - shown).isEmpty())
+            return whole;
+    }
+
+    // The area that shows most of it, else the primary one.
+    QRect target = primary;
+    qint64 most = 0;
+    for (const QRect& area : workAreas) {
+        const auto overlap = [](qint64 start, qint64 length, qint64 areaStart, qint64 areaLength) {
+            return std::max<qint64>(0, std::min(start + length, areaStart + areaLength) -
+                                           std::max(start, areaStart));
+        };
+        // Each factor is at most the area's side, so the product stays within 64 bits.
+        const qint64 shared = overlap(left, width, area.left(), area.width()) *
+                              overlap(top, height, area.top(), area.height());
+        if (shared > most) {
+            most = shared;
+            target = area;
+        }
+    }
+    if (!target.isValid())
+        return near ? QRect(int(left), int(top), int(width), int(height)) : QRect();
+
+    const qint64 w = std::min<qint64>(width, target.width());
+    const qint64 h = std::min<qint64>(height, target.height());
+    const qint64 x = std::clamp<qint64>(left, target.left(), target.left() + target.width() - w);
+    const qint64 y = std::clamp<qint64>(top, target.top(), target.top() + target.height() - h);
+    return QRect(int(x), int(y), int(w), int(h));
 }
 
-QRect fitOnScreens(const QRect& outer) {
+QRect fitOnScreens(const RECT& outer) {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
         areas << screen->availableGeometry();

@@ -49,21 +49,25 @@ struct WINDOWPLACEMENT {
     bool operator==(const WINDOWPLACEMENT& other) const { return toBytes() == other.toBytes(); }
 };
 
+// A stored rectangle as Qt's; coordinates beyond what Qt's rectangle holds are cut to its
+// limits rather than wrapped.
 QRect toQRect(const RECT& rect);
 RECT fromQRect(const QRect& rect);
 
 // Fills the placement from a top-level window; false for no window.
 bool getWindowPlacement(QWidget* window, WINDOWPLACEMENT* placement);
-// Gives the window the normal rectangle, then the shown state. A rectangle that no screen
-// shows any more is moved onto the primary screen first. A window that is not visible yet
+// Gives the window the normal rectangle, then the shown state. A rectangle the screens do
+// not show whole is first fitted onto them (fitOnScreens). A window that is not visible yet
 // is not minimised (it starts in the state it would be restored to). False when the
 // placement is not one (length other than 44) or there is no window.
 bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement);
 
-// The outer rectangle, moved onto the primary work area (keeping its size as far as it
-// fits) when it meets none of the work areas.
-QRect fitOnScreens(const QRect& outer, const QList<QRect>& workAreas, const QRect& primary);
+// The outer rectangle as it stands when the work areas together show all of it. Otherwise
+// it is shrunk to the work area it mostly lies on (the primary one when it lies on none)
+// and moved inside that area. An empty or inverted rectangle gives an invalid one. Any
+// 32-bit values are taken without overflow: a damaged placement is just data.
+QRect fitOnScreens(const RECT& outer, const QList<QRect>& workAreas, const QRect& primary);
 // The same against the screens there are now.
-QRect fitOnScreens(const QRect& outer);
+QRect fitOnScreens(const RECT& outer);
 
 } // namespace platform

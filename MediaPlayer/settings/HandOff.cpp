@@ -109,7 +109,7 @@ bool publishMainWindow(const QString& displayName, QWidget* window) {
         return false;
     // Listening comes first: a copy that reads the handle must find someone to answer.
     if (window->findChild<platform::InstanceChannel*>() == nullptr &&
-        platform::InstanceChannel::listenFor(window) == nullptr)
+        platform::InstanceChannel::listenFor(window, {WM_APP_PROBE, WM_APP_NEWFILE}) == nullptr)
         return false;
     const auto key = openHandOffKey(displayName);
     if (!key)

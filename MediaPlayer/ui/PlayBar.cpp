@@ -379,7 +379,9 @@ void PlayBar::drawTimeBar(QPainter& painter) {
     restoreBackground(IDC_TIME_BAR, painter);
     const int kw = timeKnobWidth;
     const int w = rc->width();
-    const int filled = static_cast<int>(bar::timeFilled(elapsedMs, totalMs, w, kw));
+    const TimeView view = timeView();
+    const int filled = view.filled;
+    drawnTime = view;
     if (w != 0) {
         if (trackStrip.width() == w)
             painter.drawImage(rc->topLeft(), trackStrip);
@@ -401,8 +403,7 @@ void PlayBar::drawTimeBar(QPainter& painter) {
             *timeKnob);
     }
 
-    MediaPlayer* e = engine();
-    const QString text = bar::timeText(elapsedMs, totalMs, e != nullptr ? e->kind() : kindVlc);
+    const QString& text = view.text;
     const QFont previous = painter.font();
     if (textFont)
         painter.setFont(*textFont);
@@ -422,6 +423,13 @@ void PlayBar::drawTimeBar(QPainter& painter) {
     painter.setFont(previous);
 }
 
+PlayBar::TimeView PlayBar::timeView() const {
+    const auto rc = controlRect(IDC_TIME_BAR);
+    MediaPlayer* e = engine();
+    return {rc ? int(bar::timeFilled(elapsedMs, totalMs, rc->width(), timeKnobWidth)) : 0,
+            bar::timeText(elapsedMs, totalMs, e != nullptr ? e->kind() : kindVlc)};
+}
+
 std::optional<QRect> PlayBar::sliderColumn(int id) const {
     const auto rc = controlRect(id);
     if (!rc)
@@ -430,10 +438,12 @@ std::optional<QRect> PlayBar::sliderColumn(int id) const {
                  composeBuffer.height());
 }
 
-void PlayBar::presentSliders(QPainter* target) {
+void PlayBar::presentSliders(QPainter* target, int onlyId) {
     lock();
     if (target != nullptr || drawnFlag) {
         for (const int id : sliderIds) {
+            if (onlyId != 0 && id != onlyId)
+                continue;
             const auto column = sliderColumn(id);
             if (!column)
                 continue;
@@ -446,7 +456,7 @@ void PlayBar::presentSliders(QPainter* target) {
     unlock();
 }
 
-void PlayBar::updateTime() {
+void PlayBar::readTimes() {
     if (MediaPlayer* e = engine()) {
         const int state = e->getState();
         if (state == statePlaying || state == statePaused) {
@@ -458,7 +468,13 @@ void PlayBar::updateTime() {
         elapsedMs = totalMs;
     if (elapsedMs < 0)
         elapsedMs = 0;
-    if (composeBuffer.valid()) {
+}
+
+void PlayBar::updateTime() {
+    readTimes();
+    // Time events come many times a second, and a paused or idle player asks as well: only a
+    // knob that moves or a text that changes is drawn and sent to the screen.
+    if (composeBuffer.valid() && drawnTime != timeView()) {
         lock();
         {
             QPainter painter(&composeBuffer.image());
@@ -466,7 +482,7 @@ void PlayBar::updateTime() {
         }
         drawnFlag = true;
         unlock();
-        presentSliders(nullptr);
+        presentSliders(nullptr, IDC_TIME_BAR);
     }
     updateVolume();
 }
@@ -486,14 +502,19 @@ void PlayBar::updateVolume() {
         }
         drawnFlag = true;
         unlock();
-        presentSliders(nullptr);
+        presentSliders(nullptr, IDC_VOLUME_BAR);
     }
 }
 
 void PlayBar::resetTime() {
     if (hwnd != nullptr && platform::getCapture() == hwnd)
         platform::releaseCapture();
-    disarmAutoHide();
+    // A stop inside full screen (Next, the end of a file, an open) must not leave the bar
+    // stuck hidden or shown: there the auto-hide stays armed until full screen ends.
+    if (!fullScreen)
+        disarmAutoHide();
+    else if (activityTick == 0)
+        armAutoHide();
     totalMs = 0;
     updateTime();
 }
@@ -528,6 +549,9 @@ void PlayBar::onDrag(LPARAM lParam) {
     if (!f)
         return;
     if (dragId == IDC_TIME_BAR) {
+        // The length as the engine knows it now: a click that comes before the first time
+        // event would otherwise seek within a length of 0, to the start.
+        readTimes();
         if (MediaPlayer* e = engine())
             e->setTime(bar::dragTime(*f, totalMs));
         updateTime();

@@ -48,6 +48,9 @@ public:
     QImage* findImage(int id) const;
 
     void updateButtons() override;
+    // Takes the position and length from a playing or paused engine, kept within 0 and the
+    // length.
+    void readTimes();
     void updateTime() override;
     void updateVolume() override;
     void resetTime() override;
@@ -67,7 +70,9 @@ public:
     void composeSliders();
     void onPaint(QPainter* painter);
     void onDrawItem(const platform::DrawItem& item);
-    void presentSliders(QPainter* target);
+    // Copies the slider columns onto the target, or asks the window to repaint them when
+    // there is none; onlyId limits it to one slider.
+    void presentSliders(QPainter* target, int onlyId = 0);
     void restoreBackground(int id, QPainter& painter);
     void copyButtonBackground(QPainter& painter, int id);
     // Tiles outside `within` (when given) are left out.
@@ -132,6 +137,14 @@ private:
     QImage fillStrip;
     // The time text is laid out again only when it changes.
     QStaticText timeLabel;
+    // What the time slider shows: its filled width and its text.
+    struct TimeView {
+        int filled = -1;
+        QString text;
+        bool operator==(const TimeView&) const = default;
+    };
+    TimeView timeView() const;
+    TimeView drawnTime;
 
     // Knob widths, read once: the images never change.
     int timeKnobWidth = 0;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 std::map<const QWidget*, QRgb> linkColors;
@@ -82,21 +83,23 @@ bool openHyperlink(const QWidget* control) {
 void centerWindow(QWidget* window) {
     if (!platform::isWindow(window))
         return;
-    const QRect frame = window->frameGeometry();
-    const int w = frame.width();
-    const int h = frame.height();
     QRect area;
     if (QWidget* parent = window->parentWidget(); parent != nullptr && window->isWindow() == false)
         area = parent->rect();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    int x = (area.left() + area.left() + area.width() - w) / 2;
-    int y = (area.top() + area.top() + area.height() - h) / 2;
-    if (x + w > area.width())
-        x = area.width() - w;
-    if (y + h > area.height())
-        y = area.height() - h;
-    window->move(std::max(x, 0), std::max(y, 0));
+    window->move(centeredIn(area, window->frameGeometry().size()));
+}
+
+QPoint centeredIn(const QRect& area, const QSize& size) {
+    // The primary screen's work area need not start at (0, 0): with another monitor to its
+    // left or above, clamping against its size alone would put the window on that monitor.
+    const auto place = [](qint64 start, qint64 length, qint64 extent) {
+        const qint64 centred = start + (length - extent) / 2;
+        return int(std::max(start, std::min(centred, start + length - extent)));
+    };
+    return QPoint(place(area.left(), area.width(), size.width()),
+                  place(area.top(), area.height(), size.height()));
 }
 
 void setClientSize(QWidget* window, int width, int height) {

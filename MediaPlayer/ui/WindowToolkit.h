@@ -9,6 +9,9 @@ class QBrush;
 class QFont;
 class QImage;
 class QPainter;
+class QPoint;
+class QRect;
+class QSize;
 class QWidget;
 
 // The credit line's text, which also sizes its control.
@@ -39,6 +42,9 @@ bool openHyperlink(const QWidget* control);
 
 // Centres a window in its parent, or in the primary screen's work area when it has none.
 void centerWindow(QWidget* window);
+// Where a frame of the given size goes to be centred in the area, kept within the area's
+// own edges (its left and top edges win when the frame is larger than the area).
+QPoint centeredIn(const QRect& area, const QSize& size);
 // Resizes a window so that its client area gets the wanted size.
 void setClientSize(QWidget* window, int width, int height);
 

@@ -97,6 +97,33 @@ TEST_F(LayoutTest, FullScreenCoversTheScreenHidesTheBarAtRestAndComesBack) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// walk/ holds three 20 s clips: the next one outlasts the checks below.
+TEST_F(LayoutTest, FullScreenBarKeepsHidingAndShowingAfterNext) {
+    ASSERT_TRUE(
+        start({.args = {clipPath(QStringLiteral("walk/a.mp4"))}, .configHome = config.path()}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - a.mp4"), 3000));
+    const QSize screen = screenSize();
+    ASSERT_TRUE(player->keys(QStringLiteral("f")));
+    ASSERT_TRUE(waitForInside([&](const QRect& r) { return r == QRect(QPoint(0, 0), screen); }));
+    moveMouse(QPoint(screen.width() / 2, screen.height() / 3));
+    ASSERT_TRUE(waitFor([&] { return !barShownAtBottom(player->grab()); }, 8000, 250))
+        << "the bar should hide itself after the mouse rests";
+
+    // A file that reports no position yet is not skipped: press until the title moves on.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return player->keys(QStringLiteral("Page_Down")) &&
+                   player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 500);
+        },
+        3000, 0));
+    moveMouse(QPoint(screen.width() / 2 + 40, screen.height() / 3 + 40));
+    EXPECT_TRUE(waitFor([&] { return barShownAtBottom(player->grab()); }, 2000, 100))
+        << "after Next a mouse move should still bring the bar back";
+    EXPECT_TRUE(waitFor([&] { return !barShownAtBottom(player->grab()); }, 8000, 250))
+        << "and rest should still hide it";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
 TEST_F(LayoutTest, AMaximisedWindowComesBackMaximisedFromFullScreen) {
     ASSERT_TRUE(
         start({.args = {clipPath(QStringLiteral("long.mp4"))}, .configHome = config.path()}));

@@ -172,6 +172,56 @@ TEST_F(MprisTest, OpenUriPlaysAnMp4FileAndRefusesTheRest) {
     EXPECT_EQ(property(QStringLiteral("CanPlay")), true);
 }
 
+struct UriCase {
+    const char* name;
+    QString (*uri)();
+    bool opens; // else refused, and the playing file plays on
+};
+
+using OpenUriTest = CaseTest<MprisTest, UriCase>;
+
+TEST_P(OpenUriTest, AnswersTheCallerAndStopsNothingItCannotOpen) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    EXPECT_EQ(call(QStringLiteral("OpenUri"), {GetParam().uri()}), GetParam().opens);
+    if (GetParam().opens) {
+        EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 3000));
+    } else {
+        EXPECT_TRUE(holdsFor(
+            [&] {
+                return player->title() == QStringLiteral("Corvilo - long.mp4") &&
+                       player->dialogs().empty();
+            },
+            1500))
+            << "title " << player->title().toStdString();
+        EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing);
+    }
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenUriTest,
+    ::testing::Values(UriCase{"Localhost",
+                              [] {
+                                  return QStringLiteral("file://localhost") +
+                                         clipPath(QStringLiteral("walk/b.mp4"));
+                              },
+                              true},
+                      UriCase{"OtherHost",
+                              [] {
+                                  return QStringLiteral("file://otherhost") +
+                                         clipPath(QStringLiteral("walk/b.mp4"));
+                              },
+                              false},
+                      UriCase{"MissingFile",
+                              [] {
+                                  return QUrl::fromLocalFile(
+                                             clipPath(QStringLiteral("no-such-clip.mp4")))
+                                      .toString();
+                              },
+                              false}),
+    caseName);
+
 TEST_F(MprisTest, QuitClosesAsTheWindowDoes) {
     ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("long.mp4"))}}));
     ASSERT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), playing, 3000));

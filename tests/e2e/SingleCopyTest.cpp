@@ -210,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(
                 probeTimeoutMs + 3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Any program of the same user can reach the channel: it carries the probe and the new-file
+// message, and nothing else reaches the window (destroy, close, timer, a command, ...).
+TEST_F(SingleCopyTest, OtherMessagesOverTheChannelLeaveTheCopyRunning) {
+    ASSERT_TRUE(startRunningCopy());
+    const auto handle = publishedHandle();
+    ASSERT_TRUE(handle);
+    for (const UINT message :
+         {WM_DESTROY, WM_CLOSE, WM_PAINT, WM_TIMER, WM_COMMAND, WM_DROPFILES, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(message);
+        EXPECT_TRUE(platform::postMessageTo(*handle, message));
+        EXPECT_EQ(platform::sendMessageTo(*handle, message, probeTimeoutMs), LRESULT(0));
+    }
+    EXPECT_TRUE(holdsFor([&] { return player->running(); }, 1500))
+        << player->errorOutput().toStdString();
+    EXPECT_EQ(platform::sendMessageTo(*handle, WM_APP_PROBE, probeTimeoutMs), LRESULT(WM_APP_PROBE))
+        << "the copy should still answer the probe";
+    EXPECT_EQ(player->title(), QStringLiteral("Corvilo"));
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
 TEST_F(SingleCopyTest, TenCopiesStartedAtOnceAllHandOverToTheRunningOne) {
     ASSERT_TRUE(startRunningCopy());
     constexpr int copies = 10;

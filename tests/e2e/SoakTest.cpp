@@ -194,7 +194,12 @@ TEST_P(SoakTest, RandomCommandsLeaveTheProgramAnsweringWithATrueCaption) {
         if (HasFatalFailure())
             return;
     }
-    EXPECT_EQ(player->closeAndWait(), 0);
+    // The program still answers a box at once after its last burst...
+    ASSERT_TRUE(player->keys(QStringLiteral("alt+slash")));
+    ASSERT_TRUE(player->waitForDialog(QStringLiteral("About"), 3000)) << geometryNow();
+    dismissBoxes();
+    // ...and every round ends with a whole close sequence, in good time.
+    EXPECT_EQ(player->closeAndWait(5000), 0) << geometryNow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, SoakTest, ::testing::Range(0, rounds()));

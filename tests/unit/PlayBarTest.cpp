@@ -427,6 +427,17 @@ TEST_F(PlayBarTest, UndecodableOrMissingImagesLeaveTheirControlsUndrawn) {
     EXPECT_FALSE(bar->hwnd->grab().isNull());
 }
 
+// The bar learns the length with the engine's time events; a click that comes first still
+// seeks within the length the engine knows.
+TEST_F(PlayBarTest, AClickBeforeTheFirstTimeEventSeeksWithinTheEnginesLength) {
+    makeBar(800);
+    play(1, 0);
+    ASSERT_EQ(bar->totalMs, 0);
+    engine()->length = 4'000;
+    press(800 - 281 + 149 - 6, 22);
+    EXPECT_TRUE(logged("setTime 4000"));
+}
+
 // --- auto-hide -----------------------------------------------------------------------------
 
 TEST_F(PlayBarTest, FullScreenBarHidesAfterFiveSecondsOfRestAndComesBackOnMovement) {
@@ -466,6 +477,42 @@ TEST_F(PlayBarTest, FullScreenBarHidesAfterFiveSecondsOfRestAndComesBackOnMoveme
     now += 60'000;
     bar->autoHide();
     EXPECT_FALSE(bar->hwnd->isHidden());
+}
+
+// A stop in full screen (Next, an end, an open) keeps the bar hiding and showing itself; a
+// windowed stop disarms it.
+TEST_F(PlayBarTest, StopsInFullScreenKeepTheAutoHideArmed) {
+    makeBar(800);
+    play(3);
+    std::uint32_t now = 10'000;
+    QPoint cursor(400, 20);
+    platform::setTickSource([&] { return now; });
+    platform::setCursorSource([&] { return cursor; });
+    fullScreen = true;
+    bar->armAutoHide();
+    now += 6'000;
+    bar->autoHide();
+    ASSERT_TRUE(bar->hwnd->isHidden());
+
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        engine()->time = 1'000; // a file that reports no position yet is not skipped
+        playLogic->skip(+1);
+        ASSERT_EQ(playLogic->playList.currentIndex(), i);
+        cursor += QPoint(40, 40);
+        bar->autoHide();
+        EXPECT_FALSE(bar->hwnd->isHidden()) << "a move after the stop brings the bar back";
+        now += 6'000;
+        bar->autoHide();
+        EXPECT_TRUE(bar->hwnd->isHidden()) << "and rest hides it again";
+    }
+
+    fullScreen = false;
+    bar->hwnd->show();
+    playLogic->stop();
+    now += 6'000;
+    bar->autoHide();
+    EXPECT_FALSE(bar->hwnd->isHidden()) << "windowed, a stop disarms it";
 }
 
 } // namespace

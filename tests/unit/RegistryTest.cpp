@@ -139,6 +139,96 @@ TEST_F(RegistryTest, FileAndFolderAreTheUsersAlone) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Left open to others by an older program or a loose umask, they are closed again at the
+// next use: the file holds the last handed-off path.
+TEST_F(RegistryTest, LooseModesAreTightenedAtTheNextUse) {
+    ASSERT_TRUE(RegistryKey::create(QStringLiteral("Software\\Corvilo")));
+    const QByteArray folderName = QFile::encodeName(folder());
+    const QByteArray fileName = QFile::encodeName(file());
+    ASSERT_EQ(::chmod(folderName.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(fileName.constData(), 0664), 0);
+
+    EXPECT_TRUE(RegistryKey::open(QStringLiteral("Software\\Corvilo")));
+    struct stat st {};
+    ASSERT_EQ(::stat(fileName.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folderName.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A file that belongs to another user is neither read, changed nor moved aside.
+TEST_F(RegistryTest, AnotherUsersFileIsLeftAlone) {
+    {
+        const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+        ASSERT_TRUE(key && key->write(QStringLiteral("MainFrame_NewFile"), REG_SZ, "x"));
+    }
+    const QByteArray fileName = QFile::encodeName(file());
+    ASSERT_EQ(::chmod(fileName.constData(), 0644), 0);
+    if (::chown(fileName.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving the file to another user needs root";
+
+    EXPECT_FALSE(RegistryKey::open(QStringLiteral("Software\\Corvilo")));
+    EXPECT_FALSE(RegistryKey::create(QStringLiteral("Software\\Other")));
+    struct stat st {};
+    ASSERT_EQ(::stat(fileName.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(
+        QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files).isEmpty());
+}
+
+// Copies started together for the first time all make the file; none may take another's
+// new file for a damaged one.
+TEST_F(RegistryTest, CopiesCreatingTheStoreTogetherKeepEveryWrite) {
+    constexpr int copies = 4;
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < copies; ++i)
+            children.push_back(startChild([&, i] {
+                ::close(gate[1]);
+                char go = 0;
+                [[maybe_unused]] const ssize_t got = ::read(gate[0], &go, 1); // the gate opens
+                const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+                return key && key->write(QStringLiteral("copy%1").arg(i), REG_DWORD, "1234");
+            }));
+        ::close(gate[0]);
+        ::close(gate[1]); // opens the gate
+        for (const pid_t child : children)
+            EXPECT_EQ(waitChild(child, 30000), 0);
+
+        EXPECT_TRUE(QDir(folder())
+                        .entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files)
+                        .isEmpty());
+        const auto key = RegistryKey::open(QStringLiteral("Software\\Corvilo"));
+        ASSERT_TRUE(key);
+        for (int i = 0; i < copies; ++i)
+            EXPECT_TRUE(key->read(QStringLiteral("copy%1").arg(i))) << "copy " << i;
+    }
+}
+
+// Our own tables without the id (as a copy that stopped half-way could leave them) are ours.
+TEST_F(RegistryTest, OurTablesWithoutTheIdAreStillOurs) {
+    {
+        const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+        ASSERT_TRUE(key && key->write(QStringLiteral("MAIN_WP"), REG_BINARY, filled(44, 3)));
+    }
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(68); // the application id in the header
+    f.write(QByteArray(4, '\0'));
+    f.close();
+
+    const auto key = RegistryKey::open(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->read(QStringLiteral("MAIN_WP"))->data, filled(44, 3));
+    EXPECT_TRUE(
+        QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files).isEmpty());
+}
+
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepEveryWrite) {
     constexpr int writes = 60;
     ASSERT_TRUE(RegistryKey::create(QStringLiteral("Software\\Corvilo")));

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace platform;
@@ -69,28 +70,46 @@ TEST(WindowPlacementBytes, AnythingButFortyFourBytesSayingFortyFourIsRefused) {
 
 struct FitCase {
     const char* name;
-    QRect outer;
+    RECT outer; // left, top, right and bottom, the last two exclusive
     QRect expected;
 };
 
 class FitOnScreensTest : public testing::TestWithParam<FitCase> {};
 
 // Two screens side by side, the primary one on the left with a panel at its top.
-TEST_P(FitOnScreensTest, MovesOnlyWhatNoScreenShows) {
+TEST_P(FitOnScreensTest, ShowsEveryRectangleWholeOnTheScreens) {
     const QRect primary(0, 30, 1920, 1050);
     const QList<QRect> areas{primary, QRect(1920, 0, 1280, 1024)};
     EXPECT_EQ(fitOnScreens(GetParam().outer, areas, primary), GetParam().expected);
 }
 
+constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+
 INSTANTIATE_TEST_SUITE_P(
     WindowPlacement, FitOnScreensTest,
     testing::Values(
-        FitCase{"OnPrimary", QRect(100, 100, 700, 500), QRect(100, 100, 700, 500)},
-        FitCase{"PartlyOnSecond", QRect(3100, 900, 700, 500), QRect(3100, 900, 700, 500)},
-        FitCase{"RightOfEveryScreen", QRect(4000, 200, 700, 500), QRect(1220, 200, 700, 500)},
-        FitCase{"AboveEveryScreen", QRect(-50, -900, 700, 500), QRect(0, 30, 700, 500)},
-        FitCase{"LargerThanPrimary", QRect(-5000, 0, 2500, 1500), QRect(0, 30, 1920, 1050)}),
+        FitCase{"OnPrimary", {100, 100, 800, 600}, QRect(100, 100, 700, 500)},
+        FitCase{"AcrossBothScreens", {1500, 100, 2300, 600}, QRect(1500, 100, 800, 500)},
+        FitCase{"PartlyOffTheSecond", {3100, 900, 3800, 1400}, QRect(2500, 524, 700, 500)},
+        FitCase{"RightOfEveryScreen", {4000, 200, 4700, 700}, QRect(1220, 200, 700, 500)},
+        FitCase{"AboveEveryScreen", {-50, -900, 650, -400}, QRect(0, 30, 700, 500)},
+        FitCase{"LargerThanPrimaryAndOffIt", {-5000, 0, -2500, 1500}, QRect(0, 30, 1920, 1050)},
+        // A window kept from a larger monitor that has gone.
+        FitCase{"LargerThanTheScreenItIsOn", {0, 0, 3800, 2100}, QRect(0, 30, 1920, 1050)},
+        FitCase{"MostlyOnTheSecondButLarger", {2000, -100, 3400, 1100}, QRect(1920, 0, 1280, 1024)},
+        FitCase{"WholeRangeOfTheFields", {least, least, most, most}, QRect(0, 30, 1920, 1050)},
+        FitCase{"AtTheFarEnd", {most - 100, most - 100, most, most}, QRect(1820, 980, 100, 100)},
+        FitCase{"AtTheNearEnd", {least, least, least + 100, least + 100}, QRect(0, 30, 100, 100)},
+        FitCase{"Inverted", {most, most, least, least}, QRect()},
+        FitCase{"Empty", {100, 100, 100, 300}, QRect()}),
     caseName);
+
+TEST(WindowPlacementRect, ExtremeFieldsAreCutNotWrapped) {
+    EXPECT_EQ(toQRect({least, least, least, least}).bottomRight(), QPoint(least, least));
+    EXPECT_EQ(toQRect({0, 0, most, most}).bottomRight(), QPoint(most - 1, most - 1));
+    EXPECT_EQ(toQRect({10, 20, 110, 70}), QRect(10, 20, 100, 50));
+}
 
 class WindowPlacementApply : public testing::Test {
 protected:

@@ -121,6 +121,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CenterWindowTest,
                                          CenterCase{"TooTall", 100, -40, 50, 0}),
                          caseName);
 
+struct CentredCase {
+    const char* name;
+    QRect area;
+    QSize size;
+    QPoint expected;
+};
+
+class CenteredInTest : public testing::TestWithParam<CentredCase> {};
+
+// The primary screen's work area may start anywhere: beside, below or above another.
+TEST_P(CenteredInTest, StaysWithinTheAreasOwnEdges) {
+    EXPECT_EQ(centeredIn(GetParam().area, GetParam().size), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, CenteredInTest,
+    testing::Values(CentredCase{"AtTheOrigin", QRect(0, 0, 1280, 1024), QSize(700, 500),
+                                QPoint(290, 262)},
+                    CentredCase{"RightOfAnother", QRect(1920, 0, 1280, 1024), QSize(700, 500),
+                                QPoint(2210, 262)},
+                    CentredCase{"BelowAnotherWithAPanel", QRect(0, 1104, 1920, 1026),
+                                QSize(700, 500), QPoint(610, 1367)},
+                    CentredCase{"LeftOfAndAboveTheOrigin", QRect(-1280, -1024, 1280, 1024),
+                                QSize(700, 500), QPoint(-990, -762)},
+                    CentredCase{"TooWideKeepsItsTitleBarOnTheArea", QRect(1920, 30, 1280, 994),
+                                QSize(1400, 500), QPoint(1920, 277)},
+                    CentredCase{"TooLargeBothWays", QRect(1920, 30, 1280, 994), QSize(1400, 1100),
+                                QPoint(1920, 30)}),
+    caseName);
+
 TEST(SetClientSizeTest, GivesTheClientAreaTheWantedSize) {
     QWidget window;
     window.resize(300, 200);
