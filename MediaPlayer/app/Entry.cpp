@@ -8,8 +8,10 @@
 #include "platform/AppGlobals.h"
 #include "platform/Display.h"
 #include "platform/FileSystem.h"
+#include "platform/GlProbe.h"
 #include "platform/PathBytes.h"
 #include "platform/Resources.h"
+#include "platform/VideoOutput.h"
 #include "platform/Window.h"
 #include "platform/WindowPlacement.h"
 #include "playback/PlayLogic.h"
@@ -46,7 +48,10 @@ int wWinMain(int argc, char* argv[]) {
         std::fputs("corvilo: cannot connect to a display\n", stderr);
         return 1;
     }
+    // While the process has one thread; the answer is ready by the time the first file opens.
+    platform::startVideoOutputProbe();
     QApplication app(argc, argv);
+    platform::collectGlProbeInBackground();
     // Lets window managers and task bars match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf16(product::desktopId));
     app.setApplicationName(QString::fromUtf16(product::productId));

@@ -13,12 +13,12 @@ using Connect = void* (*)(const char* display, int* screen);
 using HasError = int (*)(void* connection);
 using Disconnect = void (*)(void* connection);
 
+} // namespace
+
 bool usesX11() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     return platform.isEmpty() || platform.startsWith("xcb");
 }
-
-} // namespace
 
 void preferX11() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

@@ -10,6 +10,9 @@ namespace platform {
 // engine can only draw its picture into an X11 window.
 void preferX11();
 
+// Whether Qt will use its X11 backend (QT_QPA_PLATFORM unset or xcb).
+bool usesX11();
+
 // True when Qt will use another platform than X11, or when the X server named by DISPLAY
 // accepts a connection. Asked before the application object is made: Qt ends the process
 // with a core dump when it cannot connect.

@@ -3,9 +3,11 @@
 #include "platform/Display.h"
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
+#include "platform/VideoOutput.h"
 
 #include <QWidget>
 #include <climits>
+#include <vector>
 #include <vlc/vlc.h>
 
 static_assert(VlcPlayer::maxPathBytes == PATH_MAX - 1);
@@ -50,9 +52,18 @@ int VlcPlayer::kind() {
 }
 
 bool VlcPlayer::initialize(QWidget*) {
-    const char* const args[] = {"--no-video-title-show", "--no-keyboard-events",
-                                "--no-mouse-events"};
-    instance = libvlc_new(3, args);
+    if (!output)
+        output = platform::videoOutputChoice().output;
+    std::vector<const char*> args = {"--no-video-title-show", "--no-keyboard-events",
+                                     "--no-mouse-events"};
+    // Binding the player to a window sets its output back to the library's own choice
+    // (--vout is overridden), so the X11 outputs are reached by taking away the OpenGL ones:
+    // XVideo comes next where the server has it, then plain X11.
+    if (*output == platform::VideoOutput::x11) {
+        args.push_back("--gl=none");
+        args.push_back("--gles2=none");
+    }
+    instance = libvlc_new(int(args.size()), args.data());
     if (instance == nullptr)
         return false;
     player = libvlc_media_player_new(instance);

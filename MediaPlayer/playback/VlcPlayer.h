@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The library's handles, opaque here: only the engine's source sees the library itself.
@@ -46,6 +48,9 @@ public:
     // Longest wait for a volume or mute write to read back.
     static constexpr unsigned long settleLimitMs = 200;
     static constexpr unsigned long settlePollMs = 2;
+
+    // The picture's output, taken from the run's choice at initialize unless set before.
+    std::optional<platform::VideoOutput> output;
 
     std::string version;
     libvlc_instance_t* instance = nullptr;

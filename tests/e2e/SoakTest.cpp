@@ -101,6 +101,31 @@ protected:
             3000, 170);
     }
 
+    // After a key went unanswered: whether the answer only came late (a busy program) or
+    // needed a second press (the program thought it was in the other mode), and what the
+    // window manager and the program said meanwhile.
+    std::string whyNoAnswer() {
+        QString why;
+        if (waitFor([&] { return fullScreen(); }, 4000)) {
+            why = QStringLiteral("; full screen came late");
+        } else if (player->keys(QStringLiteral("f")) &&
+                   waitFor([&] { return fullScreen(); }, 1000)) {
+            why = QStringLiteral("; a second F brought full screen");
+        } else {
+            why = QStringLiteral("; a second F did not help either");
+        }
+        if (const auto w = player->mainWindow())
+            why += QStringLiteral("; ") +
+                   QString::fromUtf8(
+                       runTool(QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), w->id, QStringLiteral("_NET_WM_STATE")})
+                           .trimmed());
+        const QStringList said = player->errorOutput().split(u'\n');
+        why += QStringLiteral("; last said:\n") +
+               said.mid(std::max<qsizetype>(0, said.size() - 15)).join(u'\n');
+        return why.toStdString();
+    }
+
     bool fullScreen() {
         const auto w = player->mainWindow();
         return w && windowGeometry(w->id).size() == screenSize();
@@ -122,7 +147,7 @@ protected:
         }
         ASSERT_TRUE(player->keys(QStringLiteral("f")));
         ASSERT_TRUE(waitFor([&] { return fullScreen(); }, 1000))
-            << "no answer to F" << geometryNow();
+            << "no answer to F" << geometryNow() << whyNoAnswer();
         ASSERT_TRUE(player->keys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitFor([&] { return !fullScreen(); }, 1000)) << "no answer to Escape";
 

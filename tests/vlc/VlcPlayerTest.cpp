@@ -1,13 +1,20 @@
 #include "playback/VlcPlayer.h"
 #include "Files.h"
+#include "NamedCases.h"
 #include "Waiting.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,7 +25,10 @@
 
 namespace {
 
+using namedcases::PrintTo;
+
 constexpr int startMs = 5000;
+QMutex outputModulesMutex;
 
 // A real libvlc engine rendering into a window of its own on the test display.
 class VlcPlayerTest : public testing::Test {
@@ -243,6 +253,90 @@ TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {
     ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
     EXPECT_FALSE(engine.hasVideo());
 }
+
+// The engine's OpenGL output and its X11 outputs both show the picture, and a paused picture
+// stays. walk/a.mp4 is red for 20 s.
+namespace {
+
+struct OutputCase {
+    const char* name;
+    platform::VideoOutput output;
+    const char* module; // the library's output module that shows it
+};
+
+// Writes down the video output modules the library takes.
+void noteOutputModule(void* data, int, const libvlc_log_t*, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    const QString line = QString::fromUtf8(text);
+    const QString marker = QStringLiteral("using vout display module \"");
+    if (const qsizetype at = line.indexOf(marker); at >= 0) {
+        auto* modules = static_cast<QStringList*>(data);
+        const QMutexLocker lock(&outputModulesMutex);
+        modules->append(line.mid(at + marker.size()).section(u'"', 0, 0));
+    }
+}
+
+class VideoOutputShownTest : public testing::TestWithParam<OutputCase> {
+protected:
+    QStringList modules() const {
+        const QMutexLocker lock(&outputModulesMutex);
+        return outputModules;
+    }
+
+    // The share of the window's pixels on the screen that are clearly red.
+    double redShare() const {
+        const QPoint at = window.mapToGlobal(QPoint(0, 0));
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+                                .toImage();
+        if (shot.isNull())
+            return 0;
+        qint64 red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return double(red) / (double(shot.width()) * shot.height());
+    }
+
+    QStringList outputModules;
+    QWidget window;
+    VlcPlayer engine;
+};
+
+TEST_P(VideoOutputShownTest, ShowsTheClipAndKeepsAPausedPicture) {
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitFor([this] { return window.windowHandle()->isExposed(); }, startMs));
+    engine.output = GetParam().output;
+    ASSERT_TRUE(engine.initialize(nullptr));
+    libvlc_log_set(engine.instance, noteOutputModule, &outputModules);
+    engine.setWindow(&window);
+    ASSERT_TRUE(engine.openMedia(clipPath("walk/a.mp4")));
+    engine.play();
+    // The clip's 4:3 picture fills the 4:3 window.
+    EXPECT_TRUE(waitFor([this] { return redShare() > 0.9; }, startMs)) << redShare();
+
+    engine.pause();
+    ASSERT_TRUE(waitFor([this] { return engine.getState() == statePaused; }, startMs));
+    EXPECT_TRUE(holdsFor([this] { return redShare() > 0.9; }, 1500))
+        << "the paused picture went: " << redShare();
+    engine.release(); // no more log lines from here on
+    ASSERT_FALSE(modules().isEmpty());
+    for (const QString& module : modules())
+        EXPECT_EQ(module, QString::fromLatin1(GetParam().module));
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Forced, VideoOutputShownTest,
+                         // Xvfb has OpenGL (in software) but no XVideo adaptor.
+                         testing::Values(OutputCase{"OpenGl", platform::VideoOutput::engineChoice,
+                                                    "gl"},
+                                         OutputCase{"X11", platform::VideoOutput::x11, "xcb_x11"}),
+                         caseName);
 
 TEST_F(VlcPlayerTest, UnplayableFilesOpenButNeverPlay) {
     for (const char* name : {"empty.mp4", "random.mp4", "truncated.mp4", "missing.mp4"}) {

@@ -1,0 +1,88 @@
+#include "platform/VideoOutput.h"
+
+#include "platform/Display.h"
+#include "platform/Shell.h"
+
+#include <QStringList>
+
+namespace platform {
+namespace {
+
+using Status = GlProbeResult::Status;
+
+VideoOutputChoice automatic(const GlProbeResult& probe) {
+    switch (probe.status) {
+    case Status::notStarted:
+        return {VideoOutput::engineChoice, false, QStringLiteral("OpenGL was not probed")};
+    case Status::noAnswer:
+        return {VideoOutput::x11, false, QStringLiteral("the OpenGL probe gave no answer")};
+    case Status::noGlx:
+        return {VideoOutput::x11, false, QStringLiteral("no usable GLX: ") + probe.detail};
+    case Status::answered:
+        break;
+    }
+    if (!probe.direct)
+        return {VideoOutput::x11, false,
+                QStringLiteral("OpenGL is indirect (drawn through the X server): ") +
+                    probe.renderer};
+    if (isSoftwareRenderer(probe.renderer))
+        return {VideoOutput::x11, false,
+                QStringLiteral("OpenGL is done in software: ") + probe.renderer};
+    return {VideoOutput::engineChoice, false,
+            QStringLiteral("OpenGL is done in hardware: ") + probe.renderer};
+}
+
+bool outputForced() {
+    const QString value = qEnvironmentVariable("CORVILO_VIDEO_OUTPUT").trimmed().toLower();
+    return value == u"gl" || value == u"x11";
+}
+
+} // namespace
+
+bool isSoftwareRenderer(QStringView renderer) {
+    static const QStringList software{
+        QStringLiteral("llvmpipe"),      QStringLiteral("softpipe"),
+        QStringLiteral("swrast"),        QStringLiteral("software rasterizer"),
+        QStringLiteral("lavapipe"),      QStringLiteral("mesa x11"),
+        QStringLiteral("gdi generic"),   QStringLiteral("microsoft basic render"),
+        QStringLiteral("mesa offscreen")};
+    for (const QString& name : software)
+        if (renderer.contains(name, Qt::CaseInsensitive))
+            return true;
+    return renderer.trimmed().isEmpty(); // a renderer that does not say is not trusted
+}
+
+VideoOutputChoice chooseVideoOutput(QStringView overrideValue, const GlProbeResult& probe) {
+    const QString value = overrideValue.trimmed().toString().toLower();
+    if (value == u"gl")
+        return {VideoOutput::engineChoice, true, QStringLiteral("CORVILO_VIDEO_OUTPUT=gl")};
+    if (value == u"x11")
+        return {VideoOutput::x11, true, QStringLiteral("CORVILO_VIDEO_OUTPUT=x11")};
+    VideoOutputChoice choice = automatic(probe);
+    if (!value.isEmpty() && value != u"auto")
+        choice.reason += QStringLiteral(" (CORVILO_VIDEO_OUTPUT=%1 is not one of auto, gl, x11)")
+                             .arg(overrideValue);
+    return choice;
+}
+
+void startVideoOutputProbe() {
+    if (!outputForced() && usesX11())
+        startGlProbe();
+}
+
+const VideoOutputChoice& videoOutputChoice() {
+    static const VideoOutputChoice choice = [] {
+        const QString overrideValue = qEnvironmentVariable("CORVILO_VIDEO_OUTPUT");
+        const GlProbeResult probe = glProbeResult(outputForced() ? 0 : probeWaitMs);
+        VideoOutputChoice made = chooseVideoOutput(overrideValue, probe);
+        const QString line =
+            QStringLiteral("video output: %1 (%2)")
+                .arg(made.output == VideoOutput::x11 ? QStringLiteral("x11") : QStringLiteral("gl"),
+                     made.reason);
+        debugOutput(line.toUtf8().constData());
+        return made;
+    }();
+    return choice;
+}
+
+} // namespace platform
