@@ -31,3 +31,20 @@ foreach(size 16 24 32 48 64 128 256)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME ${CORVILO_APP_ID}.png)
 endforeach()
+
+# The manual page and the changelog, compressed as Debian keeps them; the copyright in the
+# machine-readable format.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(CORVILO_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+foreach(doc corvilo.1 changelog)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+        COMMAND ${GZIP_PROGRAM} -9n -c ${CORVILO_PACKAGING}/${doc} > ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
+        DEPENDS ${CORVILO_PACKAGING}/${doc}
+        VERBATIM)
+endforeach()
+add_custom_target(corvilo_docs ALL DEPENDS
+    ${CMAKE_BINARY_DIR}/packaging/corvilo.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/corvilo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CORVILO_PACKAGING}/copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvilo)

@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include "app/CaptionedControls.h"
+#include "app/CommandLine.h"
 #include "app/Corvilo.h"
 #include "app/DesktopServices.h"
 #include "app/Layout.h"
@@ -28,19 +29,20 @@
 #include <cstdio>
 #include <new>
 
-QString commandLineOf(int argc, char* argv[]) {
-    // The arguments are the file system's bytes; decoding them by the locale could lose some.
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << platform::pathFromBytes(argv[i]);
-    return args.join(u' ');
-}
-
 int wWinMain(int argc, char* argv[]) {
-    // Taken whole as one path: it may hold blanks, and quotes are not removed. Taken before
-    // the toolkit sees the arguments, as it removes those it reads as its own options; made
-    // absolute at once, as the play list needs the file's folder.
-    const QString commandLine = platform::absolutePath(commandLineOf(argc, argv));
+    // Help and version need no display.
+    const CommandLine asked = parseCommandLine(argc, argv);
+    if (asked.action == CommandLine::Action::help) {
+        std::fputs(usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (asked.action == CommandLine::Action::version) {
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    // Taken whole as one path: it may hold blanks, and quotes are not removed. Made absolute
+    // at once, as the play list needs the file's folder.
+    const QString commandLine = platform::absolutePath(asked.file);
 
     platform::preferX11();
     // Qt would abort with a core dump; one line and a failure code say it plainly.
@@ -50,7 +52,9 @@ int wWinMain(int argc, char* argv[]) {
     }
     // While the process has one thread; the answer is ready by the time the first file opens.
     platform::startVideoOutputProbe();
-    QApplication app(argc, argv);
+    // Every argument is the file's: the toolkit gets none to read as its own options.
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     platform::collectGlProbeInBackground();
     // Lets window managers and task bars match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf16(product::desktopId));

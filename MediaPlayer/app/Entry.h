@@ -8,6 +8,3 @@ bool createChildWindows();
 void acceptUserInput();
 void exitApp();
 
-// The command line: the program's arguments joined by single spaces.
-class QString;
-QString commandLineOf(int argc, char* argv[]);

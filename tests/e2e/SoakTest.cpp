@@ -5,16 +5,22 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 
 namespace e2e {
 namespace {
 
-// A round is 500 commands; CORVILO_SOAK_ROUNDS asks for more rounds, each with a seed of
-// its own (the long run).
-int rounds() {
-    const int asked = qEnvironmentVariableIntValue("CORVILO_SOAK_ROUNDS");
-    return asked > 0 ? asked : 1;
+// The round's seed. CORVILO_SOAK_SEED names one (to play a failed round again), or "random"
+// for a new one at every run, as a long soak repeats the test (ctest --repeat); otherwise
+// every run plays the same round.
+quint32 seed() {
+    const QByteArray asked = qgetenv("CORVILO_SOAK_SEED");
+    if (asked == "random")
+        return QRandomGenerator::system()->bounded(1u << 30);
+    bool ok = false;
+    const uint named = asked.toUInt(&ok);
+    return ok ? named : 20240;
 }
 
 constexpr int commandsPerRound = 500;
@@ -31,7 +37,7 @@ constexpr KeyCommand keyCommands[] = {
     {"m", 3},     {"Page_Down", 3}, {"Page_Up", 3}, {"f", 1},  {"Escape", 1},
 };
 
-class SoakTest : public DesktopTest, public ::testing::WithParamInterface<int> {
+class SoakTest : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
@@ -185,10 +191,11 @@ protected:
     QStringList good, broken;
 };
 
-TEST_P(SoakTest, RandomCommandsLeaveTheProgramAnsweringWithATrueCaption) {
-    const quint32 seed = 20240 + static_cast<quint32>(GetParam());
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    QRandomGenerator random(seed);
+TEST_F(SoakTest, RandomCommandsLeaveTheProgramAnsweringWithATrueCaption) {
+    const quint32 roundSeed = seed();
+    SCOPED_TRACE(testing::Message() << "seed " << roundSeed);
+    std::printf("soak round with seed %u (CORVILO_SOAK_SEED plays it again)\n", roundSeed);
+    QRandomGenerator random(roundSeed);
     ASSERT_TRUE(start({{good.first()}}));
 
     int total = 0;
@@ -226,8 +233,6 @@ TEST_P(SoakTest, RandomCommandsLeaveTheProgramAnsweringWithATrueCaption) {
     // ...and every round ends with a whole close sequence, in good time.
     EXPECT_EQ(player->closeAndWait(5000), 0) << geometryNow();
 }
-
-INSTANTIATE_TEST_SUITE_P(Rounds, SoakTest, ::testing::Range(0, rounds()));
 
 } // namespace
 } // namespace e2e

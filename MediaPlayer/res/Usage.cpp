@@ -1,0 +1,21 @@
+#include "res/Usage.h"
+
+namespace {
+
+constexpr UsageKey keyTable[] = {
+    {"Space", "play or pause"},
+    {"Left, Right", "back or forward 5 s"},
+    {"Up, Down", "volume up or down"},
+    {"M", "mute on or off"},
+    {"Page Up, Page Down", "previous or next file in the folder"},
+    {"F", "full screen on or off"},
+    {"Esc", "leave full screen"},
+    {"Ctrl+O", "open a file"},
+    {"Alt+/", "about"},
+};
+
+} // namespace
+
+std::span<const UsageKey> usageKeys() {
+    return keyTable;
+}
