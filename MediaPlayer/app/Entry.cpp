@@ -6,6 +6,7 @@
 #include "app/DesktopServices.h"
 #include "app/Layout.h"
 #include "app/MainWindow.h"
+#include "platform/Accessibility.h"
 #include "platform/AppGlobals.h"
 #include "platform/Display.h"
 #include "platform/FileSystem.h"
@@ -93,9 +94,12 @@ int wWinMain(int argc, char* argv[]) {
 bool initMainWindow() {
     resetLayout();
     initWindowToolkit();
+    platform::installAccessibility();
     mainWindow = platform::createWindow(mainWndProc, QStringLiteral("Media Player"));
     if (mainWindow == nullptr)
         return false;
+    // A frame named by its caption.
+    platform::describeAccessible(mainWindow, {.kind = platform::AccessibleKind::window});
     playLogic = new (std::nothrow) PlayLogic;
     if (playLogic == nullptr)
         return false;

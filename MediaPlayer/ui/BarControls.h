@@ -12,6 +12,7 @@ struct BarControl {
     const char* png;     // PNG resource name
     const char* tooltip; // null: none
     int command;         // posted to the main window on a click; 0: none
+    const char* name;    // what a screen reader calls it
 };
 
 std::span<const BarControl> barControls();

@@ -1,5 +1,6 @@
 #include "ui/PlayBar.h"
 
+#include "platform/Accessibility.h"
 #include "platform/AppGlobals.h"
 #include "platform/Capture.h"
 #include "platform/Clock.h"
@@ -10,6 +11,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Dialogs.h"
 #include "res/resource.h"
+#include "ui/BarAccessibility.h"
 #include "ui/BarControls.h"
 #include "ui/BarGeometry.h"
 #include "ui/WindowToolkit.h"
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -101,6 +104,7 @@ bool PlayBar::create(QWidget* parent) {
     hwnd->setAttribute(Qt::WA_OpaquePaintEvent);
     hwnd->setProperty("corvilo.layeredColourKey", layeredColourKey);
     hwnd->setProperty("corvilo.layeredAlpha", layeredAlpha);
+    describeBarForAccessibility(*this);
     hwnd->show();
     return true;
 }
@@ -483,17 +487,30 @@ void PlayBar::updateTime() {
         drawnFlag = true;
         unlock();
         presentSliders(nullptr, IDC_TIME_BAR);
+        platform::announceValueChange(control(IDC_TIME_BAR));
     }
     updateVolume();
+}
+
+void PlayBar::seekTo(std::int64_t ms) {
+    readTimes();
+    if (MediaPlayer* e = engine())
+        e->setTime(std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(totalMs, 0)));
+    updateTime();
 }
 
 void PlayBar::updateVolume() {
     if (playLogic == nullptr)
         return;
+    if (playLogic->muted != shownMuted) {
+        shownMuted = playLogic->muted;
+        platform::announceCheckedChange(control(IDC_MUTE));
+    }
     const int v = playLogic->muted ? 0 : playLogic->volume;
     if (v == shownVolume)
         return;
     shownVolume = v;
+    platform::announceValueChange(control(IDC_VOLUME_BAR));
     if (composeBuffer.valid()) {
         lock();
         {
@@ -552,9 +569,7 @@ void PlayBar::onDrag(LPARAM lParam) {
         // The length as the engine knows it now: a click that comes before the first time
         // event would otherwise seek within a length of 0, to the start.
         readTimes();
-        if (MediaPlayer* e = engine())
-            e->setTime(bar::dragTime(*f, totalMs));
-        updateTime();
+        seekTo(bar::dragTime(*f, totalMs));
     } else if (playLogic != nullptr) {
         playLogic->setVolume(bar::dragVolume(*f));
     }

@@ -52,6 +52,8 @@ public:
     // length.
     void readTimes();
     void updateTime() override;
+    // What a click on the time slider does: seeks the engine (within its length) and shows it.
+    void seekTo(std::int64_t ms);
     void updateVolume() override;
     void resetTime() override;
 
@@ -111,6 +113,7 @@ public:
     DrawBuffer composeBuffer;
     DrawBuffer backgroundBuffer;
     std::int32_t shownVolume = 100;
+    bool shownMuted = false;
     std::int64_t elapsedMs = 0;
     std::int64_t totalMs = 0;
     std::int32_t dragId = 0;

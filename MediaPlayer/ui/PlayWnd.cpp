@@ -1,5 +1,6 @@
 #include "ui/PlayWnd.h"
 
+#include "platform/Accessibility.h"
 #include "platform/AppGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Menu.h"
@@ -77,6 +78,8 @@ bool PlayWnd::create(QWidget* parent) {
         return true;
     auto* window = new platform::ProcWindow(videoDialogProc, parent);
     window->hide();
+    platform::describeAccessible(
+        window, {.kind = platform::AccessibleKind::pane, .name = QStringLiteral("Video")});
     hwnd = window;
     platform::sendMessage(window, WM_INITDIALOG, 0, 0);
     return true;
@@ -92,6 +95,8 @@ bool PlayWnd::open(int kind) {
         if (kind == kindVlc && platform::isWindow(hwnd)) {
             auto* render = new platform::ProcWindow(renderDialogProc, hwnd);
             render->setAttribute(Qt::WA_NativeWindow);
+            platform::describeAccessible(render, {.kind = platform::AccessibleKind::canvas,
+                                                  .name = QStringLiteral("Picture")});
             render->winId(); // the engine needs the native window before it is shown
             platform::sendMessage(render, WM_INITDIALOG, 0, 0);
             renderHwnd = render;

@@ -1,5 +1,6 @@
 #include "ui/WindowToolkit.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Browser.h"
 #include "platform/StaticText.h"
 #include "platform/Window.h"
@@ -52,6 +53,9 @@ QWidget* createCreditLink(const QFont* font, QWidget* parent) {
     link->setFont(linkFont);
     linkColors[link] = hyperlinkColor;
     linkUrls[link] = QString::fromUtf16(product::makerUrl);
+    platform::describeAccessible(link, {.kind = platform::AccessibleKind::link,
+                                        .name = text,
+                                        .press = [link] { openHyperlink(link); }});
     QObject::connect(link, &QObject::destroyed, [link] {
         linkColors.erase(link);
         linkUrls.erase(link);

@@ -1,6 +1,7 @@
 #include "NamedCases.h"
 #include "PlayerFixture.h"
 
+#include "platform/Accessibility.h"
 #include "platform/AppGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
@@ -11,6 +12,7 @@
 #include "ui/PlayBar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -436,6 +438,98 @@ TEST_F(PlayBarTest, AClickBeforeTheFirstTimeEventSeeksWithinTheEnginesLength) {
     engine()->length = 4'000;
     press(800 - 281 + 149 - 6, 22);
     EXPECT_TRUE(logged("setTime 4000"));
+}
+
+// --- what a screen reader finds ------------------------------------------------------------
+
+QAccessibleInterface* accessible(QWidget* widget) {
+    return widget != nullptr ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+}
+
+TEST_F(PlayBarTest, ControlsSayWhatTheyAreAndWhatTheyDo) {
+    platform::installAccessibility();
+    makeBar(800);
+    play(3, 100'000, 12'000);
+    bar->updateButtons(); // as the engine's Playing event does
+
+    struct Expected {
+        int id;
+        const char* name;
+        bool shown;
+    };
+    for (const Expected& e :
+         {Expected{IDC_STOP, "Stop", true}, Expected{IDC_PAUSE, "Pause", true},
+          Expected{IDC_PLAY, "Play", false}, Expected{IDC_OPEN, "Open", false},
+          Expected{IDC_PREV, "Previous", true}, Expected{IDC_NEXT, "Next", true},
+          Expected{IDC_FULLSCREEN, "Full Screen", true}}) {
+        SCOPED_TRACE(e.name);
+        QAccessibleInterface* button = accessible(bar->control(e.id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromLatin1(e.name));
+        EXPECT_EQ(button->state().invisible, !e.shown);
+        EXPECT_EQ(button->state().disabled, !e.shown) << "the hidden slot is greyed too";
+    }
+    EXPECT_EQ(accessible(bar->hwnd)->role(), QAccessible::ToolBar);
+
+    // The time slider counts seconds and reads as elapsed of total; setting it seeks.
+    QAccessibleInterface* time = accessible(bar->control(IDC_TIME_BAR));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->role(), QAccessible::Slider);
+    EXPECT_EQ(time->text(QAccessible::Name), QStringLiteral("Time"));
+    ASSERT_NE(time->valueInterface(), nullptr);
+    EXPECT_EQ(time->valueInterface()->currentValue().toDouble(), 12);
+    EXPECT_EQ(time->valueInterface()->maximumValue().toDouble(), 100);
+    EXPECT_EQ(time->text(QAccessible::Value), QStringLiteral("00:00:12 of 00:01:40"));
+    time->valueInterface()->setCurrentValue(50);
+    EXPECT_TRUE(logged("setTime 50000"));
+    time->valueInterface()->setCurrentValue(500);
+    EXPECT_TRUE(logged("setTime 100000")) << "kept within the length";
+
+    QAccessibleInterface* volume = accessible(bar->control(IDC_VOLUME_BAR));
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->valueInterface(), nullptr);
+    EXPECT_EQ(volume->valueInterface()->maximumValue().toDouble(), 100);
+    volume->valueInterface()->setCurrentValue(40);
+    EXPECT_EQ(playLogic->volume, 40);
+    EXPECT_EQ(volume->valueInterface()->currentValue().toDouble(), 40);
+
+    // Mute is a toggle whose checked state is the player's; muted, the volume reads 0.
+    QAccessibleInterface* mute = accessible(bar->control(IDC_MUTE));
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->text(QAccessible::Name), QStringLiteral("Mute"));
+    EXPECT_TRUE(mute->state().checkable);
+    EXPECT_FALSE(mute->state().checked);
+    playLogic->toggleMute();
+    EXPECT_TRUE(mute->state().checked);
+    EXPECT_EQ(volume->valueInterface()->currentValue().toDouble(), 0);
+
+    // The default action of a button is its click: the command goes to the main window.
+    QAccessibleInterface* pause = accessible(bar->control(IDC_PAUSE));
+    ASSERT_NE(pause->actionInterface(), nullptr);
+    ASSERT_FALSE(pause->actionInterface()->actionNames().isEmpty());
+    posted.clear();
+    pause->actionInterface()->doAction(pause->actionInterface()->actionNames().first());
+    processEvents();
+    EXPECT_NE(
+        std::find(posted.begin(), posted.end(), std::pair<UINT, WPARAM>(WM_COMMAND, ID_PAUSE)),
+        posted.end());
+}
+
+TEST_F(PlayBarTest, ButtonsThatCannotActSayTheyAreDisabled) {
+    platform::installAccessibility();
+    makeBar(800);
+    play(1);
+    bar->updateButtons();
+    for (const int id : {IDC_PREV, IDC_NEXT}) {
+        QAccessibleInterface* step = accessible(bar->control(id));
+        ASSERT_NE(step, nullptr);
+        EXPECT_TRUE(step->state().disabled) << "one file: nowhere to step to";
+        posted.clear();
+        step->actionInterface()->doAction(step->actionInterface()->actionNames().first());
+        processEvents();
+        EXPECT_TRUE(posted.empty()) << "a disabled button does nothing";
+    }
 }
 
 // --- auto-hide -----------------------------------------------------------------------------

@@ -1,0 +1,156 @@
+#include "Desktop.h"
+#include "Files.h"
+#include "SessionBus.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace e2e {
+namespace {
+
+const QString probe = QStringLiteral(CORVILO_SOURCE_DIR "/tests/e2e/atspi_probe.py");
+
+// Every node of a tree, depth first.
+void collect(const QJsonObject& node, std::vector<QJsonObject>& nodes) {
+    nodes.push_back(node);
+    for (const QJsonValue child : node.value(QStringLiteral("children")).toArray())
+        collect(child.toObject(), nodes);
+}
+
+bool has(const QJsonObject& node, const char* state) {
+    return node.value(QStringLiteral("states")).toArray().contains(QString::fromLatin1(state));
+}
+
+// The player on a private session bus with its own accessibility bus, read through AT-SPI
+// as a screen reader reads it.
+class AccessibilityTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        ASSERT_TRUE(bus.start()) << "no private dbus-daemon";
+        launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                       {QStringLiteral("--launch-immediately")});
+        ASSERT_TRUE(launcher.waitForStarted(5000)) << "no at-spi-bus-launcher";
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+    void TearDown() override {
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        DesktopTest::TearDown();
+        launcher.kill();
+        launcher.waitForFinished(3000);
+    }
+
+    // Runs the probe on the player; its output, or nothing when it failed.
+    std::optional<QByteArray> run(const QStringList& args) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{probe} + args.first(1) +
+                         QStringList{QString::number(player->pid())} + args.mid(1));
+        if (!python.waitForFinished(15000) || python.exitCode() != 0)
+            return std::nullopt;
+        return python.readAllStandardOutput();
+    }
+
+    std::vector<QJsonObject> tree() {
+        std::vector<QJsonObject> nodes;
+        if (const auto json = run({QStringLiteral("tree")}))
+            collect(QJsonDocument::fromJson(*json).object(), nodes);
+        return nodes;
+    }
+
+    // The first node with the role and name, among those showing when showing is asked for.
+    std::optional<QJsonObject> node(const QString& role, const QString& name, bool showing = true) {
+        for (const QJsonObject& n : tree())
+            if (n.value(QStringLiteral("role")).toString() == role &&
+                n.value(QStringLiteral("name")).toString() == name &&
+                (!showing || has(n, "showing")))
+                return n;
+        return std::nullopt;
+    }
+
+    bool waitForNode(const QString& role, const QString& name, int timeoutMs = 5000) {
+        return waitFor([&] { return node(role, name).has_value(); }, timeoutMs, 200);
+    }
+
+    QTemporaryDir files;
+    SessionBus bus;
+    QProcess launcher;
+};
+
+const QString button = QStringLiteral("push button");
+const QString paused = QStringLiteral("handleProc: libvlc_MediaPlayerPaused");
+
+TEST_F(AccessibilityTest, EveryControlSaysWhatItIsAndWhatItDoes) {
+    // Alone in its folder: nowhere for Previous and Next to go.
+    const QString clip =
+        copyInto(files.path(), clipPath(QStringLiteral("long.mp4")), QStringLiteral("alone.mp4"));
+    ASSERT_TRUE(start({{clip}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - alone.mp4"), 3000));
+    ASSERT_TRUE(waitForNode(button, QStringLiteral("Pause"))) << "the tree never showed Pause";
+
+    EXPECT_TRUE(node(QStringLiteral("frame"), QStringLiteral("Corvilo - alone.mp4")));
+    EXPECT_TRUE(node(QStringLiteral("panel"), QStringLiteral("Video")));
+    EXPECT_TRUE(node(QStringLiteral("tool bar"), QStringLiteral("Controls")));
+    for (const char* name : {"Stop", "Pause", "Full Screen", "Mute"})
+        EXPECT_TRUE(node(button, QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(node(button, QStringLiteral("Play"))) << "Play hides while playing";
+    const auto link = node(QStringLiteral("link"), QStringLiteral("Powered by Ostrela"));
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->value(QStringLiteral("actions")).toArray().isEmpty());
+
+    const auto previous = node(button, QStringLiteral("Previous"));
+    ASSERT_TRUE(previous);
+    EXPECT_FALSE(has(*previous, "enabled")) << "one file in the list";
+    // Mute shows its state as checked or not (the bus has no toggle role for Qt to give).
+    const auto mute = node(button, QStringLiteral("Mute"));
+    ASSERT_TRUE(mute);
+    EXPECT_FALSE(has(*mute, "checked"));
+
+    const auto volume = node(QStringLiteral("slider"), QStringLiteral("Volume"));
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->value(QStringLiteral("value")).toArray(), (QJsonArray{100.0, 0.0, 100.0}));
+
+    // The time slider counts seconds of the 60 s clip and moves while it plays.
+    const auto elapsed = [&] {
+        const auto time = node(QStringLiteral("slider"), QStringLiteral("Time"));
+        return time ? time->value(QStringLiteral("value")).toArray().at(0).toDouble() : -1;
+    };
+    const auto time = node(QStringLiteral("slider"), QStringLiteral("Time"));
+    ASSERT_TRUE(time);
+    EXPECT_NEAR(time->value(QStringLiteral("value")).toArray().at(2).toDouble(), 60, 1);
+    EXPECT_TRUE(time->value(QStringLiteral("description"))
+                    .toString()
+                    .contains(QStringLiteral(" of 00:01:00")))
+        << time->value(QStringLiteral("description")).toString().toStdString();
+    const double first = elapsed();
+    EXPECT_TRUE(waitFor([&] { return elapsed() >= first + 2; }, 5000, 250)) << first;
+
+    // Pause's default action pauses, and the slot reads Play; Space swaps it back.
+    ASSERT_TRUE(run({QStringLiteral("act"), QStringLiteral("Pause")}));
+    EXPECT_TRUE(player->waitForErrorOutput(paused, 1, 3000));
+    EXPECT_TRUE(waitForNode(button, QStringLiteral("Play")));
+    EXPECT_FALSE(node(button, QStringLiteral("Pause")));
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    EXPECT_TRUE(waitForNode(button, QStringLiteral("Pause")));
+
+    // Muting checks the toggle and takes the volume slider to 0.
+    ASSERT_TRUE(player->keys(QStringLiteral("m")));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto m = node(button, QStringLiteral("Mute"));
+            return m && has(*m, "checked");
+        },
+        3000, 200));
+
+    // The About box reads as a dialog.
+    ASSERT_TRUE(player->keys(QStringLiteral("alt+slash")));
+    EXPECT_TRUE(waitForNode(QStringLiteral("dialog"), QStringLiteral("About")));
+}
+
+} // namespace
+} // namespace e2e

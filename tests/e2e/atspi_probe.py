@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Reads and works the accessibility tree of one program, as a screen reader would.
+
+    atspi_probe.py tree PID                the program's tree, as JSON
+    atspi_probe.py act PID NAME            runs the default action of the showing node NAME
+    atspi_probe.py set PID NAME VALUE      sets the value of the showing node NAME
+
+Exit code 0 when done, 2 when the program or the node is not on the bus.
+"""
+import json
+import sys
+
+import pyatspi
+
+STATES = {
+    "enabled": pyatspi.STATE_ENABLED,
+    "showing": pyatspi.STATE_SHOWING,
+    "checkable": pyatspi.STATE_CHECKABLE,
+    "checked": pyatspi.STATE_CHECKED,
+}
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def describe(node):
+    entry = {
+        "role": node.getRoleName(),
+        "name": node.name,
+        "description": node.description,
+        "states": sorted(k for k, s in STATES.items() if node.getState().contains(s)),
+        "children": [],
+    }
+    try:
+        value = node.queryValue()
+        entry["value"] = [value.currentValue, value.minimumValue, value.maximumValue]
+    except NotImplementedError:
+        pass
+    try:
+        action = node.queryAction()
+        entry["actions"] = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            entry["children"].append(describe(child))
+    return entry
+
+
+def find(node, name):
+    if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+        return node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        found = find(child, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def main(args):
+    app = application(int(args[1]))
+    if app is None:
+        return 2
+    if args[0] == "tree":
+        print(json.dumps(describe(app)))
+        return 0
+    node = find(app, args[2])
+    if node is None:
+        return 2
+    if args[0] == "act":
+        node.queryAction().doAction(0)
+    elif args[0] == "set":
+        node.queryValue().currentValue = float(args[3])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
