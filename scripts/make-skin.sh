@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the control bar skin MediaPlayer/res/png/IDB_*.png: a light
+# Regenerates the control bar skin MediaPlayer/res/png/IDB_*.png (and each at twice the
+# size, IDB_*@2x.png, for high-density screens): a light
 # brushed-silver strip (dark text must read on it) with graphite round
 # buttons, a dark-teal Play/Pause button like the window icon, a teal
 # elapsed fill and white knobs. The build does not run this; the PNGs are
@@ -63,16 +64,20 @@ layer() {
         "$work/$name.miff"
 }
 
-# image FILE W H LAYER...: the layers, bottom first, shrunk to W x H.
+# image FILE W H LAYER...: the layers, bottom first, shrunk to W x H as FILE.png, and to
+# 2W x 2H as FILE@2x.png for screens of twice the density (the same drawing, more pixels).
 image() {
     local file=$1 w=$2 h=$3
     shift 3
     local layers=()
     for l in "$@"; do layers+=("$work/$l.miff"); done
     convert -size "$((w * k))x$((h * k))" xc:none "${layers[@]}" \
-        -background none -compose Over -flatten \
-        -filter Box -resize "${w}x${h}" "${png[@]}" "PNG32:$work/$file.png"
+        -background none -compose Over -flatten "$work/$file.miff"
+    convert "$work/$file.miff" -filter Box -resize "${w}x${h}" "${png[@]}" "PNG32:$work/$file.png"
+    convert "$work/$file.miff" -filter Box -resize "$((w * 2))x$((h * 2))" "${png[@]}" \
+        "PNG32:$work/$file@2x.png"
     mv -f "$work/$file.png" "$out/$file.png"
+    mv -f "$work/$file@2x.png" "$out/$file@2x.png"
 }
 
 # Palette.

@@ -23,6 +23,7 @@
 #include "settings/Settings.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
+#include "ui/SkinImages.h"
 #include "ui/WindowToolkit.h"
 
 #include <QApplication>
@@ -130,8 +131,11 @@ bool createChildWindows() {
     if (playWnd == nullptr || !playWnd->create(mainWindow))
         return false;
     // The logo is decoded once; without it the idle window is plain black.
-    if (const auto bytes = platform::findPngResource(QStringLiteral("142")))
+    if (const auto bytes = platform::findPngResource(QStringLiteral("142"))) {
         playWnd->logo.reset(loadPngResource(*bytes));
+        if (playWnd->logo != nullptr)
+            playWnd->logoDoubled = loadDoubledSkin(QStringLiteral("142"), *playWnd->logo);
+    }
     playWnd->resetCursorState();
     playLogic->videoView = playWnd;
     playBar = PlayBar::instance();

@@ -14,6 +14,7 @@
 #include "ui/BarAccessibility.h"
 #include "ui/BarControls.h"
 #include "ui/BarGeometry.h"
+#include "ui/SkinImages.h"
 #include "ui/WindowToolkit.h"
 
 #include <QApplication>
@@ -22,34 +23,38 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <QtMath>
 #include <algorithm>
 #include <new>
 
 namespace {
 
-// A skin image, or null when the resource is missing or does not decode: a control
-// without an image keeps out of the layout and stays undrawn, and the bar without its
-// background keeps its fallback height instead of collapsing to nothing.
-std::unique_ptr<QImage> loadSkin(const char* name) {
-    const auto bytes = platform::findPngResource(QString::fromLatin1(name));
-    if (!bytes)
-        return nullptr;
-    std::unique_ptr<QImage> image(loadPngResource(*bytes));
-    if (image == nullptr || image->isNull())
-        return nullptr;
-    return image;
-}
-
 MediaPlayer* engine() {
     return playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
+}
+
+// Draws a part of an image given in logical pixels; the image may hold more device pixels.
+void drawPart(QPainter& painter, QPoint to, const QImage& from, const QRect& part) {
+    const qreal r = from.devicePixelRatio();
+    painter.drawImage(QRectF(to, part.size()), from,
+                      QRectF(part.x() * r, part.y() * r, part.width() * r, part.height() * r));
 }
 
 // Copies pixels as they are, without blending.
 void copyImage(QPainter& painter, QPoint to, const QImage& from, const QRect& part) {
     const auto mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(to, from, part);
+    drawPart(painter, to, from, part);
     painter.setCompositionMode(mode);
+}
+
+qreal ratioOf(const QPainter& painter) {
+    return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// The logical width of an image that may hold more device pixels.
+int logicalWidth(const QImage& image) {
+    return qRound(image.deviceIndependentSize().width());
 }
 
 } // namespace
@@ -81,6 +86,37 @@ PlayBar::PlayBar() {
     timeKnob = loadSkin("IDB_TIME_BALL");
     timeKnobWidth = timeKnob != nullptr ? timeKnob->width() : 0;
     volumeKnobWidth = volumeKnob != nullptr ? volumeKnob->width() : 0;
+}
+
+// A skin image, or null when the resource is missing or does not decode: a control
+// without an image keeps out of the layout and stays undrawn, and the bar without its
+// background keeps its fallback height instead of collapsing to nothing. Its twice-as-dense
+// version is kept beside it when there is one.
+std::unique_ptr<QImage> PlayBar::loadSkin(const char* name) {
+    const auto bytes = platform::findPngResource(QString::fromLatin1(name));
+    if (!bytes)
+        return nullptr;
+    std::unique_ptr<QImage> image(loadPngResource(*bytes));
+    if (image == nullptr || image->isNull())
+        return nullptr;
+    QImage doubled = loadDoubledSkin(QString::fromLatin1(name), *image);
+    if (!doubled.isNull())
+        doubles.emplace(image.get(), std::move(doubled));
+    return image;
+}
+
+void PlayBar::drawSkin(QPainter& painter, const QRect& target, const QImage* image) const {
+    if (image == nullptr)
+        return;
+    static const QImage none;
+    const auto found = doubles.find(image);
+    const QImage& drawn =
+        skinForRatio(*image, found != doubles.end() ? found->second : none, ratioOf(painter));
+    // Between densities the larger image is scaled down: smoothly, not by dropping pixels.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 PlayBar::~PlayBar() {
@@ -214,26 +250,28 @@ void PlayBar::placeTimeBar(int x, int width) {
         child->setGeometry(bar::timeBarRect(x, width, image->height(), getBarHeight()));
 }
 
-namespace {
-
-QImage tiledStrip(const QImage* image, int width) {
+QImage PlayBar::tiledStrip(const QImage* image, int width, qreal ratio) const {
     if (image == nullptr || width <= 0)
         return QImage();
-    QImage strip(width, image->height(), QImage::Format_ARGB32_Premultiplied);
+    QImage strip(qCeil(width * ratio), qCeil(image->height() * ratio),
+                 QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(ratio);
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    PlayBar::tileImage(painter, image, 0, 0, width);
+    tileImage(painter, image, 0, 0, width);
     return strip;
 }
 
-} // namespace
-
 void PlayBar::makeStrips(int width) {
-    if (trackStrip.width() != width)
-        trackStrip = tiledStrip(findImage(IDC_TIME_BAR), width);
-    if (fillStrip.width() != width)
-        fillStrip = tiledStrip(timeFill.get(), width);
+    const qreal ratio = hwnd->devicePixelRatioF();
+    const auto stale = [&](const QImage& strip) {
+        return logicalWidth(strip) != width || strip.devicePixelRatio() != ratio;
+    };
+    if (stale(trackStrip))
+        trackStrip = tiledStrip(findImage(IDC_TIME_BAR), width, ratio);
+    if (stale(fillStrip))
+        fillStrip = tiledStrip(timeFill.get(), width, ratio);
 }
 
 void PlayBar::autoHide() {
@@ -272,10 +310,12 @@ void PlayBar::disarmAutoHide() {
 void PlayBar::createBuffers() {
     const int w = hwnd->width();
     const int h = hwnd->height();
-    if (composeBuffer.covers(w, h))
+    // As many device pixels as the screen has: the bar is drawn sharp at any density.
+    const qreal ratio = hwnd->devicePixelRatioF();
+    if (composeBuffer.covers(w, h, ratio))
         return;
-    composeBuffer.make(w, h);
-    backgroundBuffer.make(w, h);
+    composeBuffer.make(w, h, ratio);
+    backgroundBuffer.make(w, h, ratio);
     if (!backgroundBuffer.valid())
         return;
     // As the window paints it: the brush under the tiled skin.
@@ -286,20 +326,20 @@ void PlayBar::createBuffers() {
 
 void PlayBar::composeSliders() {
     QPainter painter(&composeBuffer.image());
-    copyImage(painter, QPoint(0, 0), backgroundBuffer.image(), backgroundBuffer.image().rect());
+    copyImage(painter, QPoint(0, 0), backgroundBuffer.image(), backgroundBuffer.rect());
     drawVolumeBar(painter);
     drawTimeBar(painter);
 }
 
 void PlayBar::tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
-                        const QRect& within) {
+                        const QRect& within) const {
     if (image == nullptr || image->width() == 0)
         return;
     int done = 0;
     for (const int tw : bar::tileWidths(width, image->width())) {
         const QRect tile(x + done, y, tw, image->height());
         if (within.isNull() || within.intersects(tile))
-            painter.drawImage(tile, *image);
+            drawSkin(painter, tile, image);
         done += tw;
     }
 }
@@ -318,6 +358,9 @@ void PlayBar::copyButtonBackground(QPainter& painter, int id) {
 void PlayBar::onPaint(QPainter* painter) {
     if (painter == nullptr || !live())
         return;
+    // Moved to a screen of another density: the buffers and strips are made again for it.
+    if (composeBuffer.valid() && composeBuffer.ratio() != hwnd->devicePixelRatioF())
+        onSize();
     lock();
     const QRect rc = hwnd->rect();
     // Only what the paint uncovers: a time change repaints just the slider columns.
@@ -357,7 +400,9 @@ void PlayBar::onDrawItem(const platform::DrawItem& item) {
         (item.itemAction & platform::ODA_SELECT) != 0 || (item.itemState & platform::ODS_SELECTED);
     const int off = pressed ? 1 : 0;
     copyButtonBackground(*item.painter, item.ctlId);
-    item.painter->drawImage(QPoint(item.rcItem.left() + off, item.rcItem.top() + off), *image);
+    drawSkin(*item.painter,
+             QRect(QPoint(item.rcItem.left() + off, item.rcItem.top() + off), image->size()),
+             image);
 }
 
 void PlayBar::drawVolumeBar(QPainter& painter) {
@@ -366,12 +411,12 @@ void PlayBar::drawVolumeBar(QPainter& painter) {
     if (!rc || track == nullptr)
         return;
     restoreBackground(IDC_VOLUME_BAR, painter);
-    painter.drawImage(rc->topLeft(), *track);
+    drawSkin(painter, QRect(rc->topLeft(), track->size()), track);
     if (volumeKnob != nullptr) {
         const int x =
             rc->left() + bar::volumeKnobOffset(shownVolume, track->width(), volumeKnobWidth);
         const int y = (rc->top() + rc->top() + rc->height() - volumeKnob->height()) / 2;
-        painter.drawImage(QPoint(x, y), *volumeKnob);
+        drawSkin(painter, QRect(QPoint(x, y), volumeKnob->size()), volumeKnob.get());
     }
 }
 
@@ -387,24 +432,25 @@ void PlayBar::drawTimeBar(QPainter& painter) {
     const int filled = view.filled;
     drawnTime = view;
     if (w != 0) {
-        if (trackStrip.width() == w)
-            painter.drawImage(rc->topLeft(), trackStrip);
+        if (logicalWidth(trackStrip) == w)
+            drawPart(painter, rc->topLeft(), trackStrip, QRect(0, 0, w, track->height()));
         else
             tileImage(painter, track, rc->left(), rc->top(), w);
     }
     if (filled != 0 && timeFill != nullptr) {
         // The whole tiles come from the strip; the last one is squeezed as tiling does.
         const int iw = timeFill->width();
-        const int whole = fillStrip.width() >= filled ? filled / iw * iw : 0;
+        const int whole = logicalWidth(fillStrip) >= filled ? filled / iw * iw : 0;
         if (whole > 0)
-            painter.drawImage(rc->topLeft(), fillStrip, QRect(0, 0, whole, fillStrip.height()));
+            drawPart(painter, rc->topLeft(), fillStrip, QRect(0, 0, whole, timeFill->height()));
         tileImage(painter, timeFill.get(), rc->left() + whole, rc->top(), filled - whole);
     }
     if (timeKnob != nullptr) {
         const int kh = timeKnob->height();
-        painter.drawImage(
+        drawSkin(
+            painter,
             QRect(rc->left() + filled, (rc->top() + rc->top() + rc->height() - kh) / 2, kw, kh),
-            *timeKnob);
+            timeKnob.get());
     }
 
     const QString& text = view.text;

@@ -78,8 +78,11 @@ public:
     void restoreBackground(int id, QPainter& painter);
     void copyButtonBackground(QPainter& painter, int id);
     // Tiles outside `within` (when given) are left out.
-    static void tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
-                          const QRect& within = QRect());
+    void tileImage(QPainter& painter, const QImage* image, int x, int y, int width,
+                   const QRect& within = QRect()) const;
+    // Draws a skin image into the target (logical pixels), from its twice-as-dense version
+    // where the painter's device is of higher density.
+    void drawSkin(QPainter& painter, const QRect& target, const QImage* image) const;
     void drawVolumeBar(QPainter& painter);
     void drawTimeBar(QPainter& painter);
 
@@ -125,6 +128,10 @@ public:
 
 private:
     PlayBar();
+    std::unique_ptr<QImage> loadSkin(const char* name);
+    QImage tiledStrip(const QImage* image, int width, qreal ratio) const;
+    // Each skin image's twice-as-dense version, by the image it belongs to.
+    std::map<const QImage*, QImage> doubles;
     int knobWidth(int sliderId) const;
     // The bar's window still exists (it dies with its parent too).
     bool live() const { return !window.isNull(); }

@@ -9,6 +9,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Menus.h"
 #include "res/resource.h"
+#include "ui/SkinImages.h"
 #include "ui/WindowToolkit.h"
 
 #include <QApplication>
@@ -167,7 +168,9 @@ void PlayWnd::paint(QPainter* painter, bool isRenderWindow) {
         return;
     const QRect at((w - logo->width()) / 2, (h - logo->height()) / 2, logo->width(),
                    logo->height());
-    painter->drawImage(at, *logo);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(at, skinForRatio(*logo, logoDoubled, ratio));
 }
 
 void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {

@@ -65,6 +65,8 @@ public:
     std::unique_ptr<QFont> linkFont;
     QWidget* linkHwnd = nullptr;
     std::unique_ptr<QImage> logo;
+    // The logo at twice the pixels, for screens of higher density; may be null.
+    QImage logoDoubled;
     std::uint32_t lastActivity = 0;
     QPoint lastCursorPos;
     bool cursorHidden = false;

@@ -116,6 +116,42 @@ TEST_F(BarTest, ClickingTheTimeSliderNearItsRightEndSeeksThere) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// At twice the density the Play button is drawn from its twice-as-large image, pixel for
+// pixel, not from the design-size one scaled up.
+TEST_F(BarTest, AtScaleTwoThePlayButtonIsTheDoubledImage) {
+    qputenv("QT_SCALE_FACTOR", "2");
+    const bool started = start({});
+    qunsetenv("QT_SCALE_FACTOR");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo"), 3000));
+    const QImage skin =
+        QImage(QStringLiteral(":/png/IDB_PLAY@2x.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(skin.size(), QSize(72, 64));
+    // The bar is 72 device pixels high; the Play slot 38 logical pixels in, 2 down.
+    const auto matches = [&] {
+        const QImage window = player->grab();
+        if (window.height() < 72)
+            return false;
+        const QImage slot = window.copy(76, window.height() - 72 + 4, 72, 64);
+        int compared = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 72; ++x) {
+                const QRgb want = skin.pixel(x, y);
+                if (qAlpha(want) != 255)
+                    continue;
+                const QRgb got = slot.pixel(x, y);
+                if (std::abs(qRed(want) - qRed(got)) > 3 ||
+                    std::abs(qGreen(want) - qGreen(got)) > 3 ||
+                    std::abs(qBlue(want) - qBlue(got)) > 3)
+                    return false;
+                ++compared;
+            }
+        return compared > 1500;
+    };
+    EXPECT_TRUE(waitFor(matches, 3000, 200)) << "the Play slot is not the doubled image";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
 using BarVolumeTest = RecordedSoundTest;
 
 TEST_F(BarVolumeTest, ClickingTheVolumeTracksLeftEndSilences) {
