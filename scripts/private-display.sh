@@ -25,8 +25,21 @@ stop_process() {
     wait "$pid" 2>/dev/null || true
 }
 
+# poll_until PID COMMAND...: runs COMMAND every 0.1 s until it succeeds (true) or PID has
+# ended or 10 s have passed (false).
+poll_until() {
+    local pid=$1 i
+    shift
+    for ((i = 0; i < 100; i++)); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 start_private_display() {
-    local tmp=$1 size=${2:-1280x1024} cookie display= i wm_up=
+    local tmp=$1 size=${2:-1280x1024} cookie display= wm_up=
     # The server loads every cookie in its -auth file whatever display it names, so the
     # cookie can be made before -displayfd tells us the number.
     export XAUTHORITY="$tmp/Xauthority"
@@ -37,13 +50,8 @@ start_private_display() {
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -auth "$XAUTHORITY" \
         3>"$tmp/display" </dev/null >"$tmp/xvfb.log" 2>&1 &
     private_display_xvfb=$!
-    for ((i = 0; i < 100; i++)); do
-        display=$(head -n1 "$tmp/display" 2>/dev/null || true)
-        [[ $display =~ ^[0-9]+$ ]] && break
-        display=
-        kill -0 "$private_display_xvfb" 2>/dev/null || break
-        sleep 0.1
-    done
+    display_known() { [[ $(head -n1 "$tmp/display" 2>/dev/null) =~ ^[0-9]+$ ]]; }
+    poll_until "$private_display_xvfb" display_known && display=$(head -n1 "$tmp/display")
     if [[ -z $display ]]; then
         echo "Xvfb did not start" >&2
         cat "$tmp/xvfb.log" >&2
@@ -62,14 +70,8 @@ start_private_display() {
 
     openbox --sm-disable </dev/null >"$tmp/openbox.log" 2>&1 &
     private_display_wm=$!
-    for ((i = 0; i < 100; i++)); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            wm_up=1
-            break
-        fi
-        kill -0 "$private_display_wm" 2>/dev/null || break
-        sleep 0.1
-    done
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    poll_until "$private_display_wm" wm_running && wm_up=1
     if [[ -z $wm_up ]]; then
         echo "openbox did not start on $DISPLAY" >&2
         cat "$tmp/openbox.log" >&2

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcessEnvironment>
 #include <algorithm>
@@ -429,6 +430,22 @@ void Player::kill() {
 }
 
 // --- DesktopTest -----------------------------------------------------------------------------
+
+void DesktopTest::expectPlaysAndClosesThroughItsOwnLibrary(const QString& command) {
+    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("long.mp4"))}, .program = command}));
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    EXPECT_EQ(player->closeAndWait(), 0);
+
+    const QString library = QFileInfo(QFileInfo(command).canonicalFilePath())
+                                .dir()
+                                .filePath(QStringLiteral("libads.so"));
+    ASSERT_TRUE(QFile::remove(library));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVILO_ADS_KEEP), library));
+    ASSERT_TRUE(start({.args = {}, .program = command}));
+    EXPECT_EQ(player->closeAndWait(1500), std::nullopt);
+    EXPECT_TRUE(player->running())
+        << "the close was not refused by the library beside " << command.toStdString();
+}
 
 bool DesktopTest::start(const Launch& launch) {
     player = std::make_unique<Player>(launch);

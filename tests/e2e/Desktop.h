@@ -135,6 +135,10 @@ protected:
     // Starts the player into `player`; false (with the program's stderr reported) when no
     // main window came up.
     [[nodiscard]] bool start(const Launch& launch);
+    // The installed or unpacked command plays a clip and ends at its close; then, with a
+    // library that refuses the close put in place of the one beside the program, it stays
+    // open: the program loads the library of its own folder.
+    void expectPlaysAndClosesThroughItsOwnLibrary(const QString& command);
     void SetUp() override;
     void TearDown() override;
 

@@ -104,20 +104,7 @@ TEST_F(InstallTest, FilesAreWhereTheDesktopLooksForThem) {
 }
 
 TEST_F(InstallTest, TheInstalledProgramPlaysAndClosesThroughItsOwnLibrary) {
-    const QString command = usr(QStringLiteral("bin/corvilo"));
-    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("long.mp4"))}, .program = command}));
-    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
-    EXPECT_EQ(player->closeAndWait(), 0);
-
-    // A library in the program's folder that refuses the close shows which one is used.
-    const QString library = QFileInfo(QFileInfo(command).canonicalFilePath())
-                                .dir()
-                                .filePath(QStringLiteral("libads.so"));
-    ASSERT_TRUE(QFile::remove(library));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVILO_ADS_KEEP), library));
-    ASSERT_TRUE(start({.args = {}, .program = command}));
-    EXPECT_EQ(player->closeAndWait(1500), std::nullopt);
-    EXPECT_TRUE(player->running()) << "the close was not refused by the installed library";
+    expectPlaysAndClosesThroughItsOwnLibrary(usr(QStringLiteral("bin/corvilo")));
 }
 
 } // namespace

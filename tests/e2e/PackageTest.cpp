@@ -107,17 +107,7 @@ TEST_F(PackageTest, TheUnpackedProgramPlaysAndClosesThroughItsOwnLibrary) {
     ASSERT_TRUE(root.isValid());
     ASSERT_EQ(
         run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), packageFile, root.path()}).code, 0);
-    const QString command = root.filePath(QStringLiteral("usr/bin/corvilo"));
-    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("long.mp4"))}, .program = command}));
-    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
-    EXPECT_EQ(player->closeAndWait(), 0);
-
-    const QString library = root.filePath(QStringLiteral("usr/libexec/corvilo/libads.so"));
-    ASSERT_TRUE(QFile::remove(library));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVILO_ADS_KEEP), library));
-    ASSERT_TRUE(start({.args = {}, .program = command}));
-    EXPECT_EQ(player->closeAndWait(1500), std::nullopt);
-    EXPECT_TRUE(player->running()) << "the close was not refused by the unpacked library";
+    expectPlaysAndClosesThroughItsOwnLibrary(root.filePath(QStringLiteral("usr/bin/corvilo")));
 }
 
 } // namespace
