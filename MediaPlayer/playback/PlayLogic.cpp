@@ -156,6 +156,11 @@ void PlayLogic::waitWhilePlaying() {
 void PlayLogic::pause() {
     if (mediaPlayer == nullptr || !mediaPlayer->isPlaying())
         return;
+    // The engine reports playing for a moment before it gives up on a file it cannot read;
+    // a pause in that moment would hold the broken file, paused and unreported, for good. A
+    // file that can play knows its length by then, or soon has a position.
+    if (mediaPlayer->getLength() <= 0 && mediaPlayer->getTime() <= 0)
+        return;
     mediaPlayer->pause();
     waitWhilePlaying();
 }

@@ -489,6 +489,7 @@ TEST_F(PlayLogicTest, PlayReloadsTheRememberedFileOrOnlyStops) {
 TEST_F(PlayLogicTest, PlayAndPauseFollowTheEngineState) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->length = 2000;
     log->clear();
     playLogic->play(); // already playing
     EXPECT_TRUE(log->empty());
@@ -501,9 +502,39 @@ TEST_F(PlayLogicTest, PlayAndPauseFollowTheEngineState) {
     EXPECT_EQ(engine()->state, 3);
 }
 
+// The engine says "playing" for a moment before it gives up on a file it cannot read; a
+// pause then would hold the broken file, paused, with no report. Until the engine knows a
+// length or a position the pause is not taken.
+TEST_F(PlayLogicTest, PauseWaitsUntilTheEngineKnowsWhatTheFileHolds) {
+    makeFiles({"a.mp4"});
+    const struct {
+        const char* name;
+        std::int64_t length, time;
+        int after;
+    } cases[] = {{"nothing known yet", 0, 0, statePlaying},
+                 {"length known", 2000, 0, statePaused},
+                 {"a position without a length", 0, 400, statePaused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+        engine()->length = c.length;
+        engine()->time = c.time;
+        playLogic->pause();
+        EXPECT_EQ(engine()->state, c.after);
+    }
+    // The broken file then ends as any unplayable one does: dropped and reported.
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    playLogic->pause();
+    engine()->state = stateEnded;
+    playLogic->timerProc();
+    EXPECT_EQ(errorBoxes.size(), 1u);
+    EXPECT_TRUE(playLogic->fileName.isEmpty());
+}
+
 TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->length = 2000;
     engine()->stuckPlaying = true;
     unsigned long slept = 0;
     platform::setSleepHook([&slept](unsigned long ms) { slept += ms; });
@@ -522,6 +553,7 @@ TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
 TEST_F(PlayLogicTest, PauseAndStopWaitForAnEngineThatLeavesPlayingLate) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->length = 2000;
     unsigned long slept = 0;
     platform::setSleepHook([&slept](unsigned long ms) { slept += ms; });
     engine()->lateChecks = 3;

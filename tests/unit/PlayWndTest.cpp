@@ -71,6 +71,7 @@ protected:
         ASSERT_TRUE(playLogic->openFile(a));
         ASSERT_NE(engine(), nullptr);
         engine()->state = state;
+        engine()->length = 3000; // read far enough to know what it holds
     }
 
     QRect videoScreenRect() const {
