@@ -33,8 +33,7 @@ VideoOutputChoice automatic(const GlProbeResult& probe) {
 }
 
 bool outputForced() {
-    const QString value = qEnvironmentVariable("CORVILO_VIDEO_OUTPUT").trimmed().toLower();
-    return value == u"gl" || value == u"x11";
+    return chooseVideoOutput(qEnvironmentVariable("CORVILO_VIDEO_OUTPUT"), {}).forced;
 }
 
 } // namespace

@@ -48,10 +48,6 @@ void copyImage(QPainter& painter, QPoint to, const QImage& from, const QRect& pa
     painter.setCompositionMode(mode);
 }
 
-qreal ratioOf(const QPainter& painter) {
-    return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-}
-
 // The logical width of an image that may hold more device pixels.
 int logicalWidth(const QImage& image) {
     return qRound(image.deviceIndependentSize().width());
@@ -110,13 +106,7 @@ void PlayBar::drawSkin(QPainter& painter, const QRect& target, const QImage* ima
         return;
     static const QImage none;
     const auto found = doubles.find(image);
-    const QImage& drawn =
-        skinForRatio(*image, found != doubles.end() ? found->second : none, ratioOf(painter));
-    // Between densities the larger image is scaled down: smoothly, not by dropping pixels.
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, drawn);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    drawSkinImage(painter, target, *image, found != doubles.end() ? found->second : none);
 }
 
 PlayBar::~PlayBar() {

@@ -168,9 +168,7 @@ void PlayWnd::paint(QPainter* painter, bool isRenderWindow) {
         return;
     const QRect at((w - logo->width()) / 2, (h - logo->height()) / 2, logo->width(),
                    logo->height());
-    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(at, skinForRatio(*logo, logoDoubled, ratio));
+    drawSkinImage(*painter, at, *logo, logoDoubled);
 }
 
 void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {

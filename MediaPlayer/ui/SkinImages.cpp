@@ -10,6 +10,15 @@ const QImage& skinForRatio(const QImage& base, const QImage& doubled, qreal devi
     return skinScaleFor(devicePixelRatio) == 2 && !doubled.isNull() ? doubled : base;
 }
 
+void drawSkinImage(QPainter& painter, const QRect& target, const QImage& base,
+                   const QImage& doubled) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, skinForRatio(base, doubled, ratio));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
 QImage loadDoubledSkin(const QString& name, const QImage& base) {
     const auto bytes = platform::findPngResource(name + QStringLiteral("@2x"));
     if (!bytes || base.isNull())
