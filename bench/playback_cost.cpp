@@ -64,7 +64,8 @@ struct Window {
 };
 
 std::optional<Window> findWindow(qint64 pid) {
-    // The player's child windows carry its name too: the top level is the largest.
+    // The player's child windows carry its name too, and can be seen before the top level:
+    // the top level is the one the window manager manages (it has a WM_STATE).
     QDeadlineTimer deadline(stepTimeoutMs);
     while (!deadline.hasExpired()) {
         std::optional<Window> largest;
@@ -73,7 +74,10 @@ std::optional<Window> findWindow(qint64 pid) {
                                      QStringLiteral("--pid"), QString::number(pid),
                                      QStringLiteral("--name"), QStringLiteral("^Corvilo")});
         for (const QByteArray& id : ids.split('\n')) {
-            if (id.trimmed().isEmpty())
+            if (id.trimmed().isEmpty() ||
+                !tool(QStringLiteral("xprop"),
+                      {"-id", QString::fromUtf8(id.trimmed()), QStringLiteral("WM_STATE")})
+                     .contains("window state"))
                 continue;
             QHash<QString, int> v;
             for (const QByteArray& line :
@@ -106,9 +110,31 @@ bool pictureAt(QScreen* screen, const QPoint& spot) {
     return !image.isNull() && sum / (image.width() * image.height()) > 24;
 }
 
-void keys(const Window& w, const QString& keys) {
-    tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                     w.id, QStringLiteral("key"), keys});
+// Brings the window to the front and types the keys there. --sync is not used: it can wait
+// for good when the window manager is slow to answer, and the key then never comes.
+bool keys(const Window& w, const QString& keys) {
+    QDeadlineTimer deadline(stepTimeoutMs);
+    while (!deadline.hasExpired()) {
+        tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), w.id});
+        for (int i = 0; i < 25; ++i) {
+            const QByteArray active =
+                tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+            if (active == w.id.toUtf8()) {
+                tool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+                return true;
+            }
+            QThread::msleep(20);
+        }
+    }
+    return false;
+}
+
+// Whether the picture at the spot stands still: the clip changes every frame while it plays.
+bool stillAt(QScreen* screen, const QPoint& spot) {
+    const auto grab = [&] { return screen->grabWindow(0, spot.x(), spot.y(), 64, 64).toImage(); };
+    const QImage before = grab();
+    QThread::msleep(300);
+    return !before.isNull() && before == grab();
 }
 
 struct Result {
@@ -165,7 +191,10 @@ std::optional<Result> measure(const QString& program, const QString& clip, const
     result.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
 
     if (fullScreen) {
-        keys(*window, QStringLiteral("f"));
+        if (!keys(*window, QStringLiteral("f"))) {
+            end();
+            return std::nullopt;
+        }
         QThread::msleep(1500); // the switch and the first full-size pictures
     } else {
         QThread::msleep(500);
@@ -175,8 +204,17 @@ std::optional<Result> measure(const QString& program, const QString& clip, const
     const Usage after = usageOf(pid);
     result.playing = {after.cpuSeconds - before.cpuSeconds, after.peakRssMib};
 
-    keys(*window, QStringLiteral("space"));
+    if (!keys(*window, QStringLiteral("space"))) {
+        end();
+        return std::nullopt;
+    }
     QThread::msleep(1000);
+    if (!stillAt(screen, spot)) {
+        std::fprintf(stderr, "%s: the picture still moves after the pause key\n",
+                     qPrintable(output));
+        end();
+        return std::nullopt;
+    }
     const Usage pausedFrom = usageOf(pid);
     QThread::sleep(static_cast<unsigned long>(pausedSeconds));
     const Usage pausedTo = usageOf(pid);
@@ -210,8 +248,8 @@ int main(int argc, char* argv[]) {
              {QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("auto")}) {
             const auto r = measure(program, clip, output, fullScreen, playSeconds, pausedSeconds);
             if (!r) {
-                std::fprintf(stderr, "%s %s: the player showed no picture\n", qPrintable(output),
-                             fullScreen ? "full screen" : "windowed");
+                std::fprintf(stderr, "%s %s: no picture, or a key was not taken\n",
+                             qPrintable(output), fullScreen ? "full screen" : "windowed");
                 return 1;
             }
             std::printf("%-5s %-11s %9.0f ms %10.2f s %6.0f MiB %11.2f %%   %s\n",

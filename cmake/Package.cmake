@@ -4,7 +4,9 @@
 #
 # Its dependencies are what dpkg-shlibdeps finds in the binaries, and what the libraries
 # load at run time and cannot tell: libvlc's plugins that read mp4, decode H.264 and AAC and
-# show video and play sound on X11, Qt's X11 platform plugin, and a font for Qt to draw with.
+# show video and play sound on X11, libvlc's plugin cache (without it every start loads all of
+# libvlc's several hundred plugins and what they link: a slower start and over 20 MiB more
+# memory), Qt's X11 platform plugin, and a font for Qt to draw with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvilo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.com/ostrela/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "vlc-plugin-base, vlc-plugin-video-output, qt6-qpa-plugins, fonts-dejavu-core")
+    "vlc-plugin-base, vlc-plugin-video-output, libvlc-bin, qt6-qpa-plugins, fonts-dejavu-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -62,6 +62,10 @@ bool VlcPlayer::initialize(QWidget*) {
     if (*output == platform::VideoOutput::x11) {
         args.push_back("--gl=none");
         args.push_back("--gles2=none");
+        // Plain X11 has every picture converted and scaled on the CPU, and libvlc shows the
+        // paused picture again every 80 ms. Fast bilinear is the filtering the OpenGL output
+        // gives the same picture, at about four fifths of the default bicubic's cost.
+        args.push_back("--swscale-mode=0");
     }
     instance = libvlc_new(int(args.size()), args.data());
     if (instance == nullptr)
