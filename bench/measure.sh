@@ -14,11 +14,15 @@ peak_rss_mib() {
 }
 
 # The top-level window of the process, once the window manager knows it (bounded: 10 s).
+# The player's native child windows carry its name too; the top level is the one the window
+# manager manages (it has a WM_STATE).
 window_of() {
     local pid=$1 i id
     for ((i = 0; i < 100; i++)); do
-        id=$(xdotool search --onlyvisible --pid "$pid" --name '^Corvilo' 2>/dev/null | head -n1)
-        [[ -n $id ]] && { echo "$id"; return 0; }
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Corvilo' 2>/dev/null); do
+            xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state' &&
+                { echo "$id"; return 0; }
+        done
         sleep 0.1
     done
     return 1

@@ -68,33 +68,26 @@ std::optional<Window> findWindow(qint64 pid) {
     // the top level is the one the window manager manages (it has a WM_STATE).
     QDeadlineTimer deadline(stepTimeoutMs);
     while (!deadline.hasExpired()) {
-        std::optional<Window> largest;
         const QByteArray ids = tool(QStringLiteral("xdotool"),
                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                      QStringLiteral("--pid"), QString::number(pid),
                                      QStringLiteral("--name"), QStringLiteral("^Corvilo")});
-        for (const QByteArray& id : ids.split('\n')) {
-            if (id.trimmed().isEmpty() ||
-                !tool(QStringLiteral("xprop"),
-                      {"-id", QString::fromUtf8(id.trimmed()), QStringLiteral("WM_STATE")})
-                     .contains("window state"))
+        for (const QByteArray& found : ids.split('\n')) {
+            const QString id = QString::fromUtf8(found.trimmed());
+            if (id.isEmpty() ||
+                !tool(QStringLiteral("xprop"), {"-id", id, "WM_STATE"}).contains("window state"))
                 continue;
             QHash<QString, int> v;
-            for (const QByteArray& line :
-                 tool(QStringLiteral("xwininfo"), {"-id", QString::fromUtf8(id.trimmed())})
-                     .split('\n'))
+            for (const QByteArray& line : tool(QStringLiteral("xwininfo"), {"-id", id}).split('\n'))
                 if (const qsizetype colon = line.indexOf(':'); colon > 0)
                     v.insert(QString::fromUtf8(line.left(colon).trimmed()),
                              line.mid(colon + 1).trimmed().toInt());
             const QRect inside(v.value("Absolute upper-left X"), v.value("Absolute upper-left Y"),
                                v.value("Width"), v.value("Height"));
-            if (!largest || inside.width() * inside.height() >
-                                largest->inside.width() * largest->inside.height())
-                largest = Window{QString::fromUtf8(id.trimmed()), inside};
+            // The first-run window at its default size, with the bar below the picture.
+            if (inside.height() > 400)
+                return Window{id, inside};
         }
-        // The first-run window at its default size, with the bar below the picture.
-        if (largest && largest->inside.height() > 400)
-            return largest;
         QThread::msleep(20);
     }
     return std::nullopt;
