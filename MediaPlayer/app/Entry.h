@@ -7,4 +7,3 @@ bool createChildWindows();
 // Dropped files and the keyboard accelerators reach the main window from here on.
 void acceptUserInput();
 void exitApp();
-

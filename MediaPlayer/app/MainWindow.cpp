@@ -53,12 +53,7 @@ const Command commandTable[] = {
              leaveFullScreen();
      }>},
     {ID_LEAVE_FULLSCREEN, thenUpdateButtons<leaveFullScreen>},
-    {ID_PLAY, onController<[](PlayLogic& p) {
-         if (p.isPlaying())
-             p.pause();
-         else
-             p.play();
-     }>},
+    {ID_PLAY, onController<[](PlayLogic& p) { p.togglePlay(); }>},
     {ID_PAUSE, onController<[](PlayLogic& p) { p.pause(); }>},
     {ID_STOP, onController<[](PlayLogic& p) { p.stop(); }>},
     {ID_CLOSE, closeFile},

@@ -10,6 +10,7 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -108,10 +109,22 @@ void MprisPlayerAdaptor::Seek(qlonglong offset) {
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
-    // A position meant for another file, or outside this one, is ignored.
-    if (trackId != service->trackId() || position < 0 || position > service->lengthMs() * 1000)
+    if (position < 0)
         return;
-    postRemote(RemoteAction::seekTo, position / 1000);
+    // Checked in turn with the requests before it: an open sent just before has then brought
+    // the file the track id names.
+    QPointer<MprisService> owner(service);
+    postRemoteCall([owner, trackId, position] {
+        // A position meant for another file, or outside this one, is ignored. A file that is
+        // still starting has no length yet: the seek waits for it and is kept within it then.
+        if (owner == nullptr || trackId != owner->trackId())
+            return;
+        const std::int64_t lengthMs = owner->lengthMs();
+        const bool starting = playLogic != nullptr && playLogic->starting();
+        if (!starting && position > lengthMs * 1000)
+            return;
+        onRemoteMessage(WPARAM(RemoteAction::seekTo), LPARAM(position / 1000));
+    });
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& uri, const QDBusMessage& message) {

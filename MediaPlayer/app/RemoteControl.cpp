@@ -12,10 +12,15 @@
 
 namespace {
 
-// Paths waiting for their WM_APP_REMOTE; a message carries no text of its own.
+// Paths and calls waiting for their WM_APP_REMOTE; a message carries neither.
 QStringList& pendingOpens() {
     static QStringList paths;
     return paths;
+}
+
+QList<std::function<void()>>& pendingCalls() {
+    static QList<std::function<void()>> calls;
+    return calls;
 }
 
 // The engine when it holds a file that can be moved in.
@@ -28,11 +33,17 @@ MediaPlayer* seekableEngine() {
 }
 
 void play(std::int64_t) {
-    if (playLogic != nullptr && !playLogic->isPlaying())
-        platform::sendMessage(mainWindow, WM_COMMAND, ID_PLAY, 0);
+    // Play, unlike the Play key, never pauses: not even a file that is still starting.
+    if (playLogic != nullptr && (playLogic->starting() || !playLogic->isPlaying()))
+        playLogic->play();
 }
 
 void seekTo(std::int64_t ms) {
+    // A seek right after an open is meant for the file that opened: it waits for it to play.
+    if (playLogic != nullptr && playLogic->starting()) {
+        playLogic->whenStarted([ms] { seekTo(ms); });
+        return;
+    }
     if (MediaPlayer* engine = seekableEngine()) {
         const std::int64_t length = engine->getLength();
         engine->setTime(std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(length, 0)));
@@ -40,6 +51,10 @@ void seekTo(std::int64_t ms) {
 }
 
 void seekBy(std::int64_t offsetMs) {
+    if (playLogic != nullptr && playLogic->starting()) {
+        playLogic->whenStarted([offsetMs] { seekBy(offsetMs); });
+        return;
+    }
     MediaPlayer* engine = seekableEngine();
     if (engine == nullptr)
         return;
@@ -65,6 +80,11 @@ void openFile(std::int64_t) {
         playLogic->openFile(path);
 }
 
+void call(std::int64_t) {
+    if (!pendingCalls().isEmpty())
+        pendingCalls().takeFirst()();
+}
+
 void raise(std::int64_t) {
     if (!platform::isWindow(mainWindow))
         return;
@@ -83,6 +103,7 @@ constexpr RemoteRow remoteTable[] = {
     {RemoteAction::play, play},         {RemoteAction::seekBy, seekBy},
     {RemoteAction::seekTo, seekTo},     {RemoteAction::setVolume, setVolume},
     {RemoteAction::openFile, openFile}, {RemoteAction::raise, raise},
+    {RemoteAction::call, call},
 };
 
 } // namespace
@@ -104,6 +125,14 @@ bool postRemoteOpen(const QString& path) {
         return false;
     pendingOpens().append(path);
     postRemote(RemoteAction::openFile);
+    return true;
+}
+
+bool postRemoteCall(std::function<void()> function) {
+    if (!platform::isWindow(mainWindow) || pendingCalls().size() >= maxPendingOpens)
+        return false;
+    pendingCalls().append(std::move(function));
+    postRemote(RemoteAction::call);
     return true;
 }
 

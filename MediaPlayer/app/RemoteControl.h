@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Requests from outside the window (the session bus) reach the main window as a posted
 // message, as commands from keys do, and run there on the GUI thread.
@@ -17,6 +18,7 @@ enum class RemoteAction : WPARAM {
     setVolume, // 0 to 100
     openFile,  // the oldest path given to postRemoteOpen
     raise,     // bring the main window to the front
+    call,      // the oldest function given to postRemoteCall
 };
 
 // Posts a command id to the main window, as an accelerator would.
@@ -26,6 +28,9 @@ void postRemote(RemoteAction action, std::int64_t value = 0);
 // already wait for it.
 bool postRemoteOpen(const QString& path);
 inline constexpr int maxPendingOpens = 16;
+// Queues a function to run on the main window's turn, after every request posted before it
+// (a check that must see the file an earlier open brings); false as postRemoteOpen.
+bool postRemoteCall(std::function<void()> call);
 
 // The main window's handling of WM_APP_REMOTE.
 LRESULT onRemoteMessage(WPARAM wParam, LPARAM lParam);

@@ -32,17 +32,20 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 3> actions;
+    std::array<Action, 4> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
 constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume, &PlayLogic::refreshButtons}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume, &PlayLogic::refreshButtons,
+      &PlayLogic::runWaitingCommands}},
     {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
-    {eventTimeChanged, nullptr, {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime}},
+    {eventTimeChanged,
+     nullptr,
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime, &PlayLogic::runWaitingCommands}},
 };
 
 } // namespace
@@ -84,6 +87,9 @@ bool PlayLogic::loadMedia(const QString& path) {
         return false;
     if (mediaPlayer == nullptr || !mediaPlayer->openMedia(path))
         return false;
+    // The media in the engine is new: nothing of an earlier start waits for it.
+    startPending = false;
+    waitingCommands.clear();
     setCurrentFile(path);
     mediaKind = kind;
     return true;
@@ -117,9 +123,15 @@ void PlayLogic::play() {
         stop();
         return;
     }
+    if (starting()) {
+        // After any pause given while the file starts.
+        whenStarted([this] { play(); });
+        return;
+    }
     if (mediaPlayer->getState() == statePlaying)
         return;
     mediaPlayer->play();
+    startPending = true;
     if (videoView != nullptr)
         videoView->showRenderWindow(mediaPlayer->hasVideo());
     applyVolume();
@@ -154,19 +166,73 @@ void PlayLogic::waitWhilePlaying() {
 }
 
 void PlayLogic::pause() {
-    if (mediaPlayer == nullptr || !mediaPlayer->isPlaying())
-        return;
     // The engine reports playing for a moment before it gives up on a file it cannot read;
-    // a pause in that moment would hold the broken file, paused and unreported, for good. A
-    // file that can play knows its length by then, or soon has a position.
-    if (mediaPlayer->getLength() <= 0 && mediaPlayer->getTime() <= 0)
+    // a pause in that moment would hold the broken file, paused and unreported, for good. So
+    // a pause while the file starts waits until it shows it plays: a length or a position.
+    if (starting()) {
+        whenStarted([this] { pause(); });
+        return;
+    }
+    if (mediaPlayer == nullptr || !mediaPlayer->isPlaying() || !playsFile())
         return;
     mediaPlayer->pause();
     waitWhilePlaying();
 }
 
+void PlayLogic::togglePlay() {
+    // Decided when the file plays: while it starts, it is neither playing nor paused yet.
+    if (starting())
+        whenStarted([this] { togglePlay(); });
+    else if (isPlaying())
+        pause();
+    else
+        play();
+}
+
+bool PlayLogic::playsFile() {
+    return mediaPlayer != nullptr && mediaPlayer->getState() == statePlaying &&
+           (mediaPlayer->getLength() > 0 || mediaPlayer->getTime() > 0);
+}
+
+bool PlayLogic::starting() {
+    if (!startPending || mediaPlayer == nullptr)
+        return false;
+    switch (mediaPlayer->getState()) {
+    case stateNothingSpecial:
+    case stateOpening:
+    case stateBuffering:
+        return true;
+    case statePlaying:
+        return !playsFile();
+    default:
+        return false;
+    }
+}
+
+bool PlayLogic::whenStarted(std::function<void()> action) {
+    // A caller that sends commands faster than a file starts must not fill the memory.
+    if (!starting() || waitingCommands.size() >= maxWaitingCommands)
+        return false;
+    waitingCommands.push_back(std::move(action));
+    return true;
+}
+
+void PlayLogic::runWaitingCommands() {
+    if (!startPending || !playsFile())
+        return;
+    startPending = false;
+    // Taken first: a command may stop the file or open another, which starts a new list.
+    const std::vector<std::function<void()>> commands = std::move(waitingCommands);
+    waitingCommands.clear();
+    for (const auto& command : commands)
+        command();
+}
+
 void PlayLogic::stop() {
     ++audioWaitId; // a stopped engine makes no sound to wait for
+    // Commands for the file that was starting are not carried over to another.
+    startPending = false;
+    waitingCommands.clear();
     if (mediaPlayer != nullptr) {
         mediaPlayer->stop();
         waitWhilePlaying();
@@ -238,6 +304,7 @@ void PlayLogic::timerProc() {
     const int state = mediaPlayer->getState();
     if (state == statePlaying) {
         applyVolume();
+        runWaitingCommands();
     } else if (cannotPlay(state)) {
         dropUnplayable();
     } else if (state == stateEnded) {
@@ -252,6 +319,8 @@ void PlayLogic::timerProc() {
 }
 
 bool PlayLogic::seekStep(int direction) {
+    if (starting())
+        return whenStarted([this, direction] { seekStep(direction); });
     if (mediaPlayer == nullptr)
         return false;
     const int state = mediaPlayer->getState();

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class ControlsView;
 class MediaPlayer;
@@ -21,6 +23,8 @@ public:
     bool openFile(const QString& path);
     void play();
     void pause();
+    // Play or Pause, whichever the file's state calls for.
+    void togglePlay();
     void stop();
     bool isPlaying();
     void skip(int direction);
@@ -30,6 +34,16 @@ public:
     void toggleMute();
     bool canSkip();
     void timerProc();
+
+    // A file that was set playing and has not yet shown that it plays: the engine takes no
+    // pause or seek then. Commands given meanwhile wait for it, in their order, and are
+    // dropped when the file never starts or something else is played first.
+    bool starting();
+    // Runs the action once the starting file plays; false when too many already wait.
+    bool whenStarted(std::function<void()> action);
+    // Runs the commands that waited for the file, once it plays.
+    void runWaitingCommands();
+    static constexpr std::size_t maxWaitingCommands = 16;
 
     // The engine's event callback; runs on the engine's threads and only hands the event
     // to the GUI thread, where onEngineEvent runs it.
@@ -77,6 +91,9 @@ private:
     };
 
     void waitWhilePlaying();
+    // The engine plays the file and knows what it holds: a length or a position.
+    bool playsFile();
+
     void applyVolumeWhenAudioStarts(unsigned id, unsigned long waited);
     bool audioReady();
     void volumeChanged();
@@ -95,4 +112,7 @@ private:
 
     // Tells the current wait for the engine's sound from those of earlier plays.
     unsigned audioWaitId = 0;
+
+    bool startPending = false;
+    std::vector<std::function<void()>> waitingCommands;
 };

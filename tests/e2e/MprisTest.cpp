@@ -4,7 +4,9 @@
 #include "PropertiesRecorder.h"
 #include "SessionBus.h"
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QUrl>
 #include <algorithm>
 
@@ -220,6 +222,72 @@ INSTANTIATE_TEST_SUITE_P(
                                       .toString();
                               },
                               false}),
+    caseName);
+
+// A command sent right behind an open is meant for the file that opens: it must take effect
+// once that file plays, not be answered with success and dropped while the file starts.
+struct RightAfterOpenCase {
+    const char* name;
+    const char* method;
+    QVariantList (*args)();
+    const char* status;  // PlaybackStatus once the file plays
+    const char* colour;  // steps.mp4 is red, green, blue and white for 5 s each
+    qint64 fromPosition; // µs the position is at least
+};
+
+using RightAfterOpenTest = CaseTest<MprisTest, RightAfterOpenCase>;
+
+TEST_P(RightAfterOpenTest, TakesEffectOnceTheFilePlays) {
+    const RightAfterOpenCase& c = GetParam();
+    ASSERT_TRUE(startOnBus({}));
+    const QString uri = QUrl::fromLocalFile(clipPath(QStringLiteral("steps/steps.mp4"))).toString();
+    // Both on the test's own connection, one right behind the other: they reach the player
+    // in this order, with nothing in between.
+    QDBusConnection connection = bus.connection();
+    const auto method = [&](const QString& name, const QVariantList& args) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service, QStringLiteral("/org/mpris/MediaPlayer2"), playerInterface, name);
+        message.setArguments(args);
+        return connection.asyncCall(message, 5000);
+    };
+    QDBusPendingCall open = method(QStringLiteral("OpenUri"), {uri});
+    QDBusPendingCall command = method(QString::fromLatin1(c.method), c.args());
+    open.waitForFinished();
+    command.waitForFinished();
+    ASSERT_FALSE(open.isError()) << open.error().message().toStdString();
+    ASSERT_FALSE(command.isError()) << command.error().message().toStdString();
+
+    EXPECT_TRUE(
+        waitForProperty(QStringLiteral("PlaybackStatus"), QString::fromLatin1(c.status), 4000));
+    if (c.colour != nullptr) { // a file paused as it starts may show no picture yet
+        EXPECT_TRUE(player->waitForColour(QString::fromLatin1(c.colour), 4000));
+    }
+    EXPECT_GE(property(QStringLiteral("Position")).toLongLong(), c.fromPosition);
+    EXPECT_TRUE(holdsFor(
+        [&] { return property(QStringLiteral("PlaybackStatus")) == QString::fromLatin1(c.status); },
+        1000))
+        << "and stays so";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RightAfterOpenTest,
+    ::testing::Values(
+        RightAfterOpenCase{"Pause", "Pause", [] { return QVariantList{}; }, "Paused", nullptr, 0},
+        RightAfterOpenCase{"PlayPause", "PlayPause", [] { return QVariantList{}; }, "Paused",
+                           nullptr, 0},
+        RightAfterOpenCase{"Play", "Play", [] { return QVariantList{}; }, "Playing", "red", 0},
+        RightAfterOpenCase{"Seek", "Seek", [] { return QVariantList{qlonglong(5'000'000)}; },
+                           "Playing", "green", 5'000'000},
+        RightAfterOpenCase{"SetPosition", "SetPosition",
+                           [] {
+                               // The first file a player opens is its first track.
+                               return QVariantList{
+                                   QVariant::fromValue(QDBusObjectPath(
+                                       QStringLiteral("/com/example/ostrela/corvilo/Track/1"))),
+                                   qlonglong(10'000'000)};
+                           },
+                           "Playing", "blue", 10'000'000}),
     caseName);
 
 TEST_F(MprisTest, QuitClosesAsTheWindowDoes) {

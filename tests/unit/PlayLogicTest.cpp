@@ -531,6 +531,82 @@ TEST_F(PlayLogicTest, PauseWaitsUntilTheEngineKnowsWhatTheFileHolds) {
     EXPECT_TRUE(playLogic->fileName.isEmpty());
 }
 
+// Commands given while a file starts are neither dropped nor taken by an engine that cannot
+// take them yet: they run in their order once the file plays.
+TEST_F(PlayLogicTest, CommandsGivenWhileTheFileStartsRunOnceItPlays) {
+    makeFiles({"a.mp4", "b.mp4"});
+    const struct {
+        const char* name;
+        std::function<void()> commands;
+        int state;         // once the file plays
+        std::int64_t time; // the engine's position then
+    } cases[] = {
+        {"pause", [] { playLogic->pause(); }, statePaused, 1000},
+        {"the play key", [] { playLogic->togglePlay(); }, statePaused, 1000},
+        {"the play key twice",
+         [] {
+             playLogic->togglePlay();
+             playLogic->togglePlay();
+         },
+         statePlaying, 1000},
+        {"pause, then play",
+         [] {
+             playLogic->pause();
+             playLogic->play();
+         },
+         statePlaying, 1000},
+        {"a step forward", [] { playLogic->seekStep(+1); }, statePlaying, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+        engine()->state = stateOpening;
+        engine()->length = 0;
+        ASSERT_TRUE(playLogic->starting());
+        c.commands();
+        EXPECT_EQ(engine()->state, stateOpening) << "nothing reached the engine yet";
+
+        engine()->state = statePlaying; // the engine says playing before it knows the file
+        playLogic->onEngineEvent(eventPlaying);
+        EXPECT_EQ(engine()->state, statePlaying);
+        EXPECT_TRUE(playLogic->starting());
+
+        engine()->length = 20'000;
+        engine()->time = 1000;
+        playLogic->onEngineEvent(eventTimeChanged);
+        EXPECT_FALSE(playLogic->starting());
+        EXPECT_EQ(engine()->state, c.state);
+        EXPECT_EQ(engine()->time, c.time);
+    }
+}
+
+TEST_F(PlayLogicTest, CommandsWaitingForAFileGoWithIt) {
+    makeFiles({"a.mp4", "b.mp4"});
+    // Another file opened, or the file stopped, before it played.
+    for (const bool reopen : {true, false}) {
+        SCOPED_TRACE(reopen ? "another file" : "a stop");
+        ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+        engine()->state = stateOpening;
+        playLogic->pause();
+        if (reopen) {
+            ASSERT_TRUE(playLogic->openFile(pathOf("b.mp4")));
+        } else {
+            playLogic->stop();
+            playLogic->play();
+        }
+        engine()->length = 20'000;
+        playLogic->onEngineEvent(eventPlaying);
+        EXPECT_EQ(engine()->state, statePlaying);
+    }
+    // A caller that sends commands faster than a file starts is held to a bound.
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->state = stateOpening;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < 2 * PlayLogic::maxWaitingCommands; ++i)
+        taken += playLogic->whenStarted([] {}) ? 1 : 0;
+    EXPECT_EQ(taken, PlayLogic::maxWaitingCommands);
+}
+
 TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
