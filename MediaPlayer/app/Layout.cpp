@@ -8,6 +8,7 @@
 #include "ui/WindowToolkit.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +18,21 @@ namespace {
 bool firstLayout = true;
 // Full screen took the window from another screen; leaving it places the window back.
 bool movedForFullScreen = false;
+
+// The client the work area of the window's screen holds with the window's frame around it
+// (none known before the window is shown: it is fitted again once framed).
+QSize largestClient() {
+    const QScreen* screen = mainWindow->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {};
+    const QRect frame = mainWindow->frameGeometry();
+    const QRect client = mainWindow->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    return largestClientSize(screen->availableGeometry().size(), margins);
+}
 
 QWidget* barWindow() {
     return playBar != nullptr && platform::isWindow(playBar->hwnd) ? playBar->hwnd : nullptr;
@@ -35,14 +51,19 @@ void layoutWindows() {
     const bool barWasVisible = bar != nullptr && !bar->isHidden();
     const int barHeight = playBar != nullptr ? playBar->getBarHeight() : 0;
     const int barSpace = barSpaceFor(fullScreen, barWasVisible, barHeight);
+    const QSize largest = largestClient();
     if (firstLayout && !placementValid) {
-        setClientSize(mainWindow, defaultVideoWidth, defaultVideoHeight + barSpace);
+        const QSize first = firstClientSize(barSpace, largest);
+        setClientSize(mainWindow, first.width(), first.height());
         centerWindow(mainWindow);
+        // The frame comes later, from the window manager: the window is fitted once more
+        // when it is known, so that its title bar and its bar stay on a small screen.
+        platform::fitOnScreensOnceFramed(mainWindow);
     }
     firstLayout = false;
 
     QSize client = mainWindow->size();
-    const QSize wanted = wantedClientSize(client, barSpace, fullScreen);
+    const QSize wanted = wantedClientSize(client, barSpace, fullScreen, largest);
     if (wanted != client) {
         setClientSize(mainWindow, wanted.width(), wanted.height());
         client = mainWindow->size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -15,7 +16,15 @@ int barSpaceFor(bool fullScreen, bool barVisible, int barHeight);
 
 // The client size the window must grow to. In full screen the window is the screen, so the
 // minimum is not enforced there: it would push the window past a small screen's edges.
-QSize wantedClientSize(QSize client, int barSpace, bool fullScreen);
+// Windowed, the minimum goes no further than `largest`, the client the screen's work area
+// holds (an empty size: no such limit).
+QSize wantedClientSize(QSize client, int barSpace, bool fullScreen, QSize largest = {});
+
+// The client a work area holds with the frame around it.
+QSize largestClientSize(QSize workArea, QMargins frame);
+// The first window's client: the default video size over the bar, made smaller where the
+// work area is smaller, but never below the minimum unless the work area is smaller still.
+QSize firstClientSize(int barSpace, QSize largest);
 
 struct ChildPlacement {
     QRect video;

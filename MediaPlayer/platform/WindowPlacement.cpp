@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -106,43 +107,76 @@ QMargins frameMargins(QWidget* window) {
     return cached.isValid() ? cached.value<QMargins>() : QMargins();
 }
 
+// Calls check whenever the native window moves, resizes or changes state, until check says
+// it is done.
+void watchNativeWindow(QWidget* window, const std::function<bool()>& check) {
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr)
+        return;
+    auto* watch = new QObject(window);
+    auto done = std::make_shared<bool>(false);
+    auto run = [watch, check, done] {
+        // Marked done first: the moves check makes come back here at once.
+        if (*done)
+            return;
+        *done = true;
+        if (check())
+            watch->deleteLater();
+        else
+            *done = false;
+    };
+    QObject::connect(handle, &QWindow::xChanged, watch, run);
+    QObject::connect(handle, &QWindow::yChanged, watch, run);
+    QObject::connect(handle, &QWindow::widthChanged, watch, run);
+    QObject::connect(handle, &QWindow::heightChanged, watch, run);
+    QObject::connect(handle, &QWindow::windowStateChanged, watch, run);
+    QObject::connect(handle, &QWindow::visibleChanged, watch, run);
+}
+
 // A window placed before its frame was known got its outer size as its client size. Once
 // it shows in its normal state with a frame, the size is corrected, unless something else
 // has resized it meanwhile; otherwise the window would grow by its frame on every run. A
 // window that starts maximised is corrected when it is first restored.
 void correctOnceFrameIsKnown(QWidget* window, const QRect& outer, bool startsMaximised) {
-    window->winId(); // the native window whose frame is watched
-    QWindow* handle = window->windowHandle();
-    if (handle == nullptr)
-        return;
     const QSize placed = window->size();
-    auto* watch = new QObject(window);
-    auto done = std::make_shared<bool>(false);
-    auto fix = [window, watch, outer, placed, startsMaximised, done] {
-        if (*done || !window->isVisible() || !inNormalState(window))
-            return;
+    watchNativeWindow(window, [window, outer, placed, startsMaximised] {
+        if (!window->isVisible() || !inNormalState(window))
+            return false;
         const QMargins margins = currentFrameMargins(window);
         if (margins.isNull())
-            return;
+            return false;
         window->setProperty(marginsProperty, QVariant::fromValue(margins));
         if (window->size() == placed) {
             window->move(outer.topLeft());
             window->resize(outer.size().shrunkBy(margins));
         } else if (startsMaximised) {
-            return; // still on the way to maximised; the restore comes later
+            return false; // still on the way to maximised; the restore comes later
         }
-        *done = true;
-        watch->deleteLater();
-    };
-    QObject::connect(handle, &QWindow::xChanged, watch, fix);
-    QObject::connect(handle, &QWindow::yChanged, watch, fix);
-    QObject::connect(handle, &QWindow::widthChanged, watch, fix);
-    QObject::connect(handle, &QWindow::heightChanged, watch, fix);
-    QObject::connect(handle, &QWindow::windowStateChanged, watch, fix);
-    QObject::connect(handle, &QWindow::visibleChanged, watch, fix);
+        return true;
+    });
 }
 
 } // namespace
+
+void fitOnScreensOnceFramed(QWidget* window) {
+    if (window == nullptr)
+        return;
+    watchNativeWindow(window, [window] {
+        if (!window->isVisible() || !inNormalState(window))
+            return false;
+        const QMargins margins = currentFrameMargins(window);
+        if (margins.isNull())
+            return false;
+        const QRect frame = window->frameGeometry();
+        const QRect fitted = fitOnScreens(fromQRect(frame));
+        if (fitted.isValid() && fitted != frame) {
+            window->move(fitted.topLeft());
+            window->resize(fitted.size().shrunkBy(margins));
+        }
+        return true;
+    });
+}
 
 QByteArray WINDOWPLACEMENT::toBytes() const {
     QByteArray bytes(storedSize, '\0');

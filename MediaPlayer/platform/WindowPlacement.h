@@ -69,5 +69,8 @@ bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement);
 QRect fitOnScreens(const RECT& outer, const QList<QRect>& workAreas, const QRect& primary);
 // The same against the screens there are now.
 QRect fitOnScreens(const RECT& outer);
+// Once the window manager has framed the window (in its normal state), moves and shrinks it
+// so that the frame lies on the screens as fitOnScreens says. Once only.
+void fitOnScreensOnceFramed(QWidget* window);
 
 } // namespace platform

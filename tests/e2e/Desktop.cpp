@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMargins>
 #include <QProcessEnvironment>
 #include <algorithm>
 #include <unistd.h>
@@ -159,6 +160,20 @@ QRect windowGeometry(const QString& windowId) {
     return QRect(values.value(QStringLiteral("Absolute upper-left X")),
                  values.value(QStringLiteral("Absolute upper-left Y")),
                  values.value(QStringLiteral("Width")), values.value(QStringLiteral("Height")));
+}
+
+QRect frameGeometry(const QString& windowId) {
+    // The window manager says how far its frame reaches on each side:
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom".
+    const QString line =
+        QString::fromUtf8(runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId,
+                                                            QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const QStringList values = line.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    const QRect inside = windowGeometry(windowId);
+    if (values.size() != 4 || inside.isEmpty())
+        return inside;
+    return inside.marginsAdded(QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(),
+                                        values[1].trimmed().toInt(), values[3].trimmed().toInt()));
 }
 
 QImage grabWindow(const QString& windowId) {

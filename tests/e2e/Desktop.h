@@ -50,6 +50,8 @@ QStringList stackingOrder();
 QSize screenSize();
 // Where the window's inside is on the screen.
 QRect windowGeometry(const QString& windowId);
+// Where the window is on the screen with the window manager's frame around it.
+QRect frameGeometry(const QString& windowId);
 // The window's inside, from a screenshot of the screen.
 QImage grabWindow(const QString& windowId);
 

@@ -61,6 +61,40 @@ TEST_F(LayoutTest, FirstRunIsCentredAtItsDefaultSizeAndKeepsItsMinimum) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// A screen smaller than the first window (here made so by the scale: 640 x 512 and 427 x 341
+// logical pixels): the window, frame and title bar included, stays on it, at the minimum
+// where the screen holds the minimum.
+TEST_F(LayoutTest, FirstRunFitsASmallScreen) {
+    const struct {
+        const char* scale;
+        QSize leastInside; // device pixels
+    } cases[] = {{"2", {2 * 480, 2 * (300 + 36)}}, {"3", {1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        QTemporaryDir firstRun;
+        qputenv("QT_SCALE_FACTOR", c.scale);
+        const bool started = start({.args = {}, .configHome = firstRun.path()});
+        qunsetenv("QT_SCALE_FACTOR");
+        ASSERT_TRUE(started);
+        // A logical pixel is 3 device pixels at scale 3, and the screen's 1280 of them are
+        // no whole number of logical ones: Qt's rounding may leave a pixel over an edge.
+        const int rounding = 2;
+        const QRect screen =
+            QRect(QPoint(0, 0), screenSize()).adjusted(-rounding, -rounding, rounding, rounding);
+        const auto fits = [&] {
+            const QRect frame = frameGeometry(mainId());
+            const QRect inside = windowGeometry(mainId());
+            return screen.contains(frame) && frame.contains(inside) && frame != inside &&
+                   inside.width() >= c.leastInside.width() &&
+                   inside.height() >= c.leastInside.height();
+        };
+        EXPECT_TRUE(waitFor(fits, 4000, 100)) << "frame " << describe(frameGeometry(mainId()))
+                                              << ", inside " << describe(windowGeometry(mainId()));
+        EXPECT_TRUE(holdsFor(fits, 600)) << "and stays so";
+        EXPECT_EQ(player->closeAndWait(), 0);
+    }
+}
+
 // steps.mp4 starts red for five seconds; long.mp4 is a moving test pattern.
 TEST_F(LayoutTest, FullScreenCoversTheScreenHidesTheBarAtRestAndComesBack) {
     ASSERT_TRUE(

@@ -104,4 +104,33 @@ INSTANTIATE_TEST_SUITE_P(
             "noBar", {300, 200}, false, true, 0, {480, 300}, {0, 0, 480, 300}, {0, 300, 480, 0}}),
     caseName);
 
+// The first window and the minimum stay within the work area: a window larger than its
+// screen hides its title bar's buttons and its own controls.
+TEST(FirstWindowTest, FitsTheWorkAreaKeepingTheMinimumWhereItCan) {
+    const struct {
+        const char* name;
+        QSize workArea;
+        QMargins frame;
+        QSize first;
+    } cases[] = {
+        {"a large screen", {1280, 1024}, {4, 24, 4, 4}, {672, 456}},
+        {"640 x 480", {640, 480}, {4, 24, 4, 4}, {632, 452}},
+        {"scale 2 on 1280 x 800", {640, 400}, {2, 12, 2, 2}, {636, 386}},
+        {"smaller than the minimum", {400, 300}, {4, 24, 4, 4}, {392, 272}},
+        {"no frame known yet", {640, 480}, {}, {640, 456}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize largest = largestClientSize(c.workArea, c.frame);
+        const QSize first = firstClientSize(36, largest);
+        EXPECT_EQ(first, c.first);
+        // The layout that follows keeps it: the minimum grows no window past the screen.
+        EXPECT_EQ(wantedClientSize(first, 36, false, largest), first);
+    }
+    // Where the screen allows it the minimum holds.
+    EXPECT_EQ(wantedClientSize({300, 200}, 36, false, {632, 452}), QSize(480, 336));
+    EXPECT_EQ(wantedClientSize({300, 200}, 36, false, {392, 272}), QSize(392, 272));
+    EXPECT_EQ(wantedClientSize({300, 200}, 36, false, {}), QSize(480, 336)) << "no limit known";
+}
+
 } // namespace
