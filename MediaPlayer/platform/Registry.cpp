@@ -155,8 +155,11 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
     if (!vfs ||
         sqlite3_open_v2(folder.heldPath().constData(), db, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK)
         return Outcome::failed;
-    // What was opened must be the file checked a moment ago, before anything is written.
-    if (!folder.stillNames(file))
+    // What was opened must be the file checked a moment ago, before anything is written: the
+    // library's file is the one its name stands for, and the name still stands for ours.
+    int moved = 1;
+    if (sqlite3_file_control(*db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
+        !folder.stillNames(file))
         return Outcome::failed;
     sqlite3_busy_timeout(*db, busyTimeoutMs);
     sqlite3_extended_result_codes(*db, 1);
