@@ -1,20 +1,16 @@
 #include "platform/Registry.h"
 
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
-#include <QThread>
+#include "platform/PathBytes.h"
+#include "platform/StoreFolder.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <QDir>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -22,7 +18,6 @@ namespace {
 // Marks the file as ours, so a database of another program in its place counts as damaged.
 constexpr int applicationId = 0x43525647;
 constexpr int busyTimeoutMs = 5000;
-constexpr int recoveryLockWaitMs = 5000;
 
 constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS keys("
                                   " fold TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
@@ -130,44 +125,41 @@ int exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// Whether the file or folder is this user's, with any access of others taken away.
-bool ownedAndClosed(int fd, mode_t type, mode_t keep) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 077) == 0 || ::fchmod(fd, st.st_mode & keep) == 0;
+// The database library is given the file's name through the held folder
+// (/proc/self/fd/N/registry.db). Its usual full-path step resolves every link in a name and
+// would turn that back into the folder's path, to be looked up again later; this one keeps the
+// name as given, so the file, its journals and their locks are all opened within the checked
+// folder. The library opens each of them with O_NOFOLLOW.
+const char* heldFolderVfs() {
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs copy = *sqlite3_vfs_find("unix");
+        copy.pNext = nullptr;
+        copy.zName = "corvilo-held-folder";
+        copy.xFullPathname = [](sqlite3_vfs*, const char* name, int size, char* out) {
+            const std::size_t length = std::strlen(name);
+            if (name[0] != '/' || length >= std::size_t(size))
+                return SQLITE_CANTOPEN;
+            std::memcpy(out, name, length + 1);
+            return SQLITE_OK;
+        };
+        return copy;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? vfs.zName : nullptr;
 }
 
-// The folder and the file are the user's alone: made so, or tightened so when an earlier
-// program or umask left them open to others (the file holds the last handed-off path). The
-// file is created before the database library sees it, which gives its journal the same
-// mode. A folder or file of another user is not used at all.
-bool prepareFile(const QByteArray& file) {
-    const QFileInfo info(QFile::decodeName(file));
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    if (!QFileInfo::exists(info.absolutePath())) {
-        QDir().mkpath(QFileInfo(info.absolutePath()).absolutePath());
-        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return false;
-    const bool folderOk = ownedAndClosed(folderFd, S_IFDIR, 0700);
-    ::close(folderFd);
-    if (!folderOk)
-        return false;
-    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return false;
-    const bool fileOk = ownedAndClosed(fd, S_IFREG, 0600);
-    ::close(fd);
-    return fileOk;
-}
-
-// Opens the file, checks that it is a sound database of ours and gives it its tables.
-Outcome openDatabase(const QByteArray& file, sqlite3** db) {
-    if (sqlite3_open_v2(file.constData(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+// Opens the checked file, checks that it is a sound database of ours and gives it its
+// tables.
+Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
+    const char* vfs = heldFolderVfs();
+    if (!vfs ||
+        sqlite3_open_v2(folder.heldPath().constData(), db, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK)
+        return Outcome::failed;
+    // What was opened must be the file checked a moment ago, before anything is written: the
+    // library's file is the one its name stands for, and the name still stands for ours.
+    int moved = 1;
+    if (sqlite3_file_control(*db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
+        !folder.stillNames(file))
         return Outcome::failed;
     sqlite3_busy_timeout(*db, busyTimeoutMs);
     sqlite3_extended_result_codes(*db, 1);
@@ -228,17 +220,15 @@ Outcome openDatabase(const QByteArray& file, sqlite3** db) {
 }
 
 // Runs body in one transaction on a connection of its own.
-Outcome runOnce(const QByteArray& file, bool write, const std::function<int(sqlite3*)>& body,
-                ino_t* inode) {
-    if (!prepareFile(file))
+Outcome runOnce(StoreFolder& folder, bool write, const std::function<int(sqlite3*)>& body,
+                FileId* file) {
+    const std::optional<FileId> prepared = folder.prepareFile();
+    if (!prepared)
         return Outcome::failed;
-    struct stat st {};
-    if (::stat(file.constData(), &st) != 0)
-        return Outcome::failed;
-    *inode = st.st_ino;
+    *file = *prepared;
 
     sqlite3* db = nullptr;
-    Outcome outcome = openDatabase(file, &db);
+    Outcome outcome = openDatabase(folder, *file, &db);
     if (outcome == Outcome::ok) {
         // Writers take the write lock at once so that the busy timeout covers them.
         int rc = exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -254,59 +244,35 @@ Outcome runOnce(const QByteArray& file, bool write, const std::function<int(sqli
     return outcome;
 }
 
-QString freeAsideName(const QString& file) {
-    const QString base =
-        file + QStringLiteral(".damaged-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = base + u'-' + QString::number(n);
-    return name;
+std::atomic<bool>& refusalTold() {
+    static std::atomic<bool> told{false};
+    return told;
 }
 
-// Keeps the damaged file (and any journal that belongs to it) under a new name, so that a
-// fresh database can take its place. The lock and the inode check keep two copies that
-// found the same damage from moving aside the fresh file one of them has just made.
-bool moveAside(const QByteArray& file, ino_t damagedInode) {
-    const int lockFd = ::open((file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        return false;
-    QDeadlineTimer deadline(recoveryLockWaitMs);
-    bool locked = false;
-    while (!(locked = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0) && !deadline.hasExpired())
-        QThread::msleep(20);
-
-    bool moved = false;
-    struct stat st {};
-    if (locked && ::stat(file.constData(), &st) == 0) {
-        if (st.st_ino != damagedInode) {
-            moved = true; // already replaced by another copy
-        } else {
-            const QString name = QFile::decodeName(file);
-            const QString aside = freeAsideName(name);
-            moved = ::rename(file.constData(), QFile::encodeName(aside).constData()) == 0;
-            for (const char* suffix : {"-journal", "-wal", "-shm"})
-                ::rename((file + suffix).constData(),
-                         QFile::encodeName(aside + suffix).constData());
-        }
-    }
-    ::close(lockFd);
-    return moved;
+// The player runs on with its defaults; saying why once is enough for a run.
+void tellRefusal(const StoreRefusal& refusal) {
+    if (refusalTold().exchange(true))
+        return;
+    const QString line = QStringLiteral("corvilo: settings not used: %1 %2\n")
+                             .arg(pathForDisplay(refusal.path), refusal.reason);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 // One transaction on the registry. A damaged file is moved aside and the call made again on
 // a new one, so a broken database never keeps the player from its settings for long.
 bool transact(bool write, const std::function<int(sqlite3*)>& body) {
-    const QByteArray file = QFile::encodeName(registryPath());
+    StoreFolder folder(registryPath());
+    Outcome outcome = Outcome::failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ino_t inode = 0;
-        const Outcome outcome = runOnce(file, write, body, &inode);
-        if (outcome != Outcome::damaged)
-            return outcome == Outcome::ok;
-        if (!moveAside(file, inode))
-            return false;
+        FileId file;
+        outcome = runOnce(folder, write, body, &file);
+        if (outcome != Outcome::damaged || !folder.moveAside(file))
+            break;
     }
-    return false;
+    if (folder.refusal())
+        tellRefusal(*folder.refusal());
+    return outcome == Outcome::ok;
 }
 
 int ensureKey(sqlite3* db, const KeyPath& path) {
@@ -327,6 +293,7 @@ QString registryPath() {
 
 void setRegistryPath(const QString& path) {
     overridePath() = path;
+    refusalTold() = false; // another store, whose refusal is news
 }
 
 std::optional<RegistryKey> RegistryKey::open(const QString& subKey) {

@@ -3,12 +3,15 @@
 #include "NamedCases.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +57,65 @@ int waitChild(pid_t pid, int ms) {
 
 QByteArray filled(int size, char byte) {
     return QByteArray(size, byte);
+}
+
+// What the code under test writes on stderr meanwhile.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        if (file.open()) {
+            saved = ::dup(2);
+            ::dup2(file.handle(), 2);
+        }
+    }
+    ~StderrCapture() { take(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    QByteArray take() {
+        if (saved < 0)
+            return QByteArray();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+        file.seek(0);
+        return file.readAll();
+    }
+
+private:
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+// Everything under root as seen without following links: type and mode, owner, link count,
+// where a link points and what a regular file holds.
+QStringList treeState(const QString& root) {
+    QStringList state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString entry = QStringLiteral("%1 %2 uid %3 links %4")
+                            .arg(path.mid(root.size()))
+                            .arg(st.st_mode, 0, 8)
+                            .arg(st.st_uid)
+                            .arg(st.st_nlink);
+        if (S_ISLNK(st.st_mode))
+            entry += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+        if (S_ISREG(st.st_mode)) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                entry += QStringLiteral(" holds ") + QString::fromLatin1(f.readAll().toHex());
+        }
+        state << entry;
+    }
+    state.sort();
+    return state;
 }
 
 } // namespace
@@ -335,4 +397,162 @@ INSTANTIATE_TEST_SUITE_P(
                                f.seek(68);
                                f.write("ABCD");
                            }}),
+    caseName);
+
+// The config home (~/.config) may be a link; only the store's own folder and file may not.
+TEST_F(RegistryTest, AConfigHomeThatIsALinkIsFollowed) {
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/real-home")));
+    ASSERT_EQ(::symlink("real-home", QFile::encodeName(dir.path() + "/home").constData()), 0);
+    setRegistryPath(dir.path() + QStringLiteral("/home/corvilo/registry.db"));
+
+    StderrCapture captured;
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(key && key->write(QStringLiteral("MAIN_WP"), REG_BINARY, "placed"));
+    EXPECT_EQ(key->read(QStringLiteral("MAIN_WP"))->data, "placed");
+    EXPECT_EQ(captured.take(), QByteArray());
+
+    struct stat st {};
+    const QString real = dir.path() + QStringLiteral("/real-home/corvilo");
+    ASSERT_EQ(::lstat(QFile::encodeName(real + "/registry.db").constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+namespace {
+
+using namedcases::PrintTo;
+
+// Under root: the store's place config/registry.db, and elsewhere/, which belongs to no store.
+struct UnsafeStore {
+    const char* name;
+    // Lays it out; false when that takes rights the test does not have.
+    bool (*lay)(const QString& root);
+    const char* named; // the path the message names, under root
+    const char* reason;
+};
+
+QByteArray at(const QString& root, const char* relative) {
+    return QFile::encodeName(root + u'/' + QLatin1String(relative));
+}
+
+bool makeFolder(const QString& root, const char* relative, mode_t mode) {
+    return ::mkdir(at(root, relative).constData(), mode) == 0 &&
+           ::chmod(at(root, relative).constData(), mode) == 0;
+}
+
+// elsewhere/notes.txt, 0644, readable by all as people keep their notes.
+bool makeNotes(const QString& root) {
+    QFile notes(QString::fromUtf8(at(root, "elsewhere/notes.txt")));
+    return makeFolder(root, "elsewhere", 0755) && notes.open(QIODevice::WriteOnly) &&
+           notes.write("my notes\n") == 9 &&
+           notes.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                QFile::ReadOther);
+}
+
+bool linkTo(const QString& root, const char* target, const char* link) {
+    return ::symlink(at(root, target).constData(), at(root, link).constData()) == 0;
+}
+
+bool giveAway(const QString& root, const char* relative) {
+    return ::chown(at(root, relative).constData(), 65534, 65534) == 0;
+}
+
+} // namespace
+
+using UnsafeStoreTest = CaseTest<RegistryTest, UnsafeStore>;
+
+// A store that could lead the player to change or write anything but its own files is not
+// used at all: every call fails as with no store, nothing anywhere changes, and stderr says
+// why once.
+TEST_P(UnsafeStoreTest, IsNotUsedLeavesEverythingAsItWasAndIsSaidOnce) {
+    QTemporaryDir usable;
+    setRegistryPath(usable.path() + QStringLiteral("/registry.db"));
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(key && key->write(QStringLiteral("MAIN_WP"), REG_BINARY, "elsewhere"));
+    setRegistryPath(file());
+    if (!GetParam().lay(dir.path()))
+        GTEST_SKIP() << "laying this out needs rights the test does not have";
+    const QStringList before = treeState(dir.path());
+
+    StderrCapture captured;
+    EXPECT_FALSE(RegistryKey::open(QStringLiteral("Software\\Corvilo")));
+    EXPECT_FALSE(RegistryKey::create(QStringLiteral("Software\\Other")));
+    EXPECT_FALSE(key->write(QStringLiteral("MAIN_WP"), REG_BINARY, "through a link"));
+    EXPECT_FALSE(key->read(QStringLiteral("MAIN_WP")));
+    EXPECT_FALSE(key->query(QStringLiteral("MAIN_WP")));
+    const QByteArray said = captured.take();
+
+    EXPECT_EQ(treeState(dir.path()), before);
+    EXPECT_EQ(said, "corvilo: settings not used: " + at(dir.path(), GetParam().named) + ' ' +
+                        GetParam().reason + '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, UnsafeStoreTest,
+    testing::Values(
+        UnsafeStore{"FileIsALinkToNotesElsewhere",
+                    [](const QString& root) {
+                        return makeFolder(root, "config", 0700) && makeNotes(root) &&
+                               linkTo(root, "elsewhere/notes.txt", "config/registry.db");
+                    },
+                    "config/registry.db", "is a symbolic link"},
+        UnsafeStore{"FileIsADanglingLink",
+                    [](const QString& root) {
+                        return makeFolder(root, "config", 0700) &&
+                               makeFolder(root, "elsewhere", 0755) &&
+                               linkTo(root, "elsewhere/made.db", "config/registry.db");
+                    },
+                    "config/registry.db", "is a symbolic link"},
+        UnsafeStore{"FolderIsALinkToASharedFolder",
+                    [](const QString& root) {
+                        return makeNotes(root) && linkTo(root, "elsewhere", "config");
+                    },
+                    "config", "is a symbolic link"},
+        UnsafeStore{"FolderIsADanglingLink",
+                    [](const QString& root) {
+                        return makeFolder(root, "elsewhere", 0755) &&
+                               linkTo(root, "elsewhere/made", "config");
+                    },
+                    "config", "is a symbolic link"},
+        UnsafeStore{"FileIsAHardLinkOfNotes",
+                    [](const QString& root) {
+                        return makeFolder(root, "config", 0700) && makeNotes(root) &&
+                               ::link(at(root, "elsewhere/notes.txt").constData(),
+                                      at(root, "config/registry.db").constData()) == 0;
+                    },
+                    "config/registry.db", "has more than one hard link"},
+        UnsafeStore{"JournalIsALinkToNotes",
+                    [](const QString& root) {
+                        return RegistryKey::create(QStringLiteral("Software\\Corvilo")) &&
+                               makeNotes(root) &&
+                               linkTo(root, "elsewhere/notes.txt", "config/registry.db-journal");
+                    },
+                    "config/registry.db-journal", "is a symbolic link"},
+        UnsafeStore{"FileIsAPipe", // opening it could block the player
+                    [](const QString& root) {
+                        return makeFolder(root, "config", 0700) &&
+                               ::mkfifo(at(root, "config/registry.db").constData(), 0600) == 0;
+                    },
+                    "config/registry.db", "is not a regular file"},
+        UnsafeStore{"FolderIsAFile",
+                    [](const QString& root) {
+                        QFile f(QString::fromUtf8(at(root, "config")));
+                        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+                    },
+                    "config", "is not a folder"},
+        UnsafeStore{"FolderOfAnotherUser",
+                    [](const QString& root) {
+                        return makeFolder(root, "config", 0755) && giveAway(root, "config");
+                    },
+                    "config", "belongs to another user"},
+        UnsafeStore{"FileOfAnotherUser",
+                    [](const QString& root) {
+                        return RegistryKey::create(QStringLiteral("Software\\Corvilo")) &&
+                               ::chmod(at(root, "config/registry.db").constData(), 0644) == 0 &&
+                               giveAway(root, "config/registry.db");
+                    },
+                    "config/registry.db", "belongs to another user"}),
     caseName);
