@@ -1,5 +1,6 @@
 #include "platform/Accessibility.h"
 
+#include "platform/MenuItemAccessible.h"
 #include "platform/ObjectTree.h"
 
 #include <QAccessible>
@@ -197,6 +198,7 @@ void sendValueChange(QWidget* widget) {
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        QAccessible::installFactory(MenuItemAccessible::create);
         return true;
     }();
     (void)installed;

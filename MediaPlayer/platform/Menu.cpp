@@ -1,5 +1,7 @@
 #include "platform/Menu.h"
 
+#include "platform/MenuItemAccessible.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -26,6 +28,7 @@ void fill(QMenu& target, const Menu& menu) {
             QAction* action = target.addAction(item.text);
             action->setData(item.id);
             action->setEnabled(!item.grayed);
+            MenuItemAccessible::describe(action);
         }
     }
 }
@@ -96,8 +99,14 @@ int trackPopupMenu(const Menu& menu, QPoint pos, QWidget* owner) {
         return trackHook()(menu, pos);
     QMenu popup(owner);
     fill(popup, menu);
+    // An item a screen reader presses is triggered without the menu closing by itself.
+    int triggered = 0;
+    QObject::connect(&popup, &QMenu::triggered, &popup, [&](const QAction* action) {
+        triggered = action->data().toInt();
+        popup.close();
+    });
     const QAction* chosen = popup.exec(pos);
-    return chosen != nullptr ? chosen->data().toInt() : 0;
+    return chosen != nullptr ? chosen->data().toInt() : triggered;
 }
 
 void setTrackPopupMenuHook(std::function<int(const Menu&, QPoint)> hook) {

@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace e2e {
 namespace {
@@ -150,6 +153,51 @@ TEST_F(AccessibilityTest, EveryControlSaysWhatItIsAndWhatItDoes) {
     // The About box reads as a dialog.
     ASSERT_TRUE(player->keys(QStringLiteral("alt+slash")));
     EXPECT_TRUE(waitForNode(QStringLiteral("dialog"), QStringLiteral("About")));
+}
+
+// The context menu's items are heard by their commands' names as the focus reaches them,
+// with the key of each as its key binding.
+TEST_F(AccessibilityTest, TheContextMenuNamesItsCommandsAndTheirKeysApart) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - long.mp4"), 3000));
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w && activate(w->id));
+
+    // A popup is no child of the application: a reader hears its items as they take the focus.
+    QProcess listener;
+    listener.start(
+        QStringLiteral("/usr/bin/python3"),
+        {probe, QStringLiteral("focus"), QString::number(player->pid()), QStringLiteral("6")});
+    ASSERT_TRUE(waitFor([&] { return listener.canReadLine() || !listener.isOpen(); }, 10000))
+        << "the listener never got ready";
+    ASSERT_EQ(listener.readLine().trimmed(), QByteArrayLiteral("ready"));
+    clickAt(windowGeometry(w->id).center(), 3);
+    QThread::msleep(500);
+    // Open, then (Play is greyed) Pause, Stop, Previous, Next, Full Screen, Exit.
+    for (int i = 0; i < 7; ++i) {
+        pressKeys(QStringLiteral("Down"));
+        QThread::msleep(150);
+    }
+    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(listener.waitForFinished(15000));
+
+    std::map<QString, QString> heard; // name: key
+    for (const QByteArray& line : listener.readAllStandardOutput().split('\n')) {
+        const QJsonObject item = QJsonDocument::fromJson(line).object();
+        if (item.value(QStringLiteral("role")).toString() == QStringLiteral("menu item"))
+            heard[item.value(QStringLiteral("name")).toString()] =
+                item.value(QStringLiteral("keys")).toArray().at(0).toString();
+    }
+    const std::map<QString, QString> expected{
+        {QStringLiteral("Open"), QStringLiteral("Ctrl+O")},
+        {QStringLiteral("Pause"), QStringLiteral("Space")},
+        {QStringLiteral("Stop"), QString()},
+        {QStringLiteral("Previous"), QStringLiteral("PageUp")},
+        {QStringLiteral("Next"), QStringLiteral("PageDown")},
+        {QStringLiteral("Full Screen"), QStringLiteral("F")},
+        {QStringLiteral("Exit"), QString()}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(player->closeAndWait(), 0);
 }
 
 } // namespace

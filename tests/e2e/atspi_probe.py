@@ -4,6 +4,10 @@
     atspi_probe.py tree PID                the program's tree, as JSON
     atspi_probe.py act PID NAME            runs the default action of the showing node NAME
     atspi_probe.py set PID NAME VALUE      sets the value of the showing node NAME
+    atspi_probe.py focus PID SECONDS       for SECONDS, each node of the program that takes
+                                           the focus (menu items are reached this way: a
+                                           popup is no child of the application), as a JSON
+                                           line; "ready" first, once listening
 
 Exit code 0 when done, 2 when the program or the node is not on the bus.
 """
@@ -46,6 +50,7 @@ def describe(node):
     try:
         action = node.queryAction()
         entry["actions"] = [action.getName(i) for i in range(action.nActions)]
+        entry["keys"] = [action.getKeyBinding(i) for i in range(action.nActions)]
     except NotImplementedError:
         pass
     for i in range(node.childCount):
@@ -66,7 +71,34 @@ def find(node, name):
     return None
 
 
+def listen_for_focus(pid, seconds):
+    from gi.repository import GLib
+
+    def on_focus(event):
+        node = event.source
+        try:
+            if event.detail1 != 1 or node.get_process_id() != pid:
+                return
+            entry = {"role": node.getRoleName(), "name": node.name}
+            try:
+                action = node.queryAction()
+                entry["keys"] = [action.getKeyBinding(i) for i in range(action.nActions)]
+            except NotImplementedError:
+                pass
+            print(json.dumps(entry), flush=True)
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main(args):
+    if args[0] == "focus":
+        return listen_for_focus(int(args[1]), float(args[2]))
     app = application(int(args[1]))
     if app is None:
         return 2
