@@ -52,12 +52,9 @@ int wWinMain(int argc, char* argv[]) {
         std::fputs("corvilo: cannot connect to a display\n", stderr);
         return 1;
     }
-    // While the process has one thread; the answer is ready by the time the first file opens.
-    platform::startVideoOutputProbe();
     // Every argument is the file's: the toolkit gets none to read as its own options.
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
-    platform::collectGlProbeInBackground();
     // Lets window managers and task bars match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf16(product::desktopId));
     app.setApplicationName(QString::fromUtf16(product::productId));
@@ -77,6 +74,11 @@ int wWinMain(int argc, char* argv[]) {
         exitApp();
         return 0;
     }
+
+    // Only a copy that shows a window asks how OpenGL is done here, while the window comes
+    // up. The probe's child ends with this scope at the latest, whichever way it is left.
+    platform::GlProbe glProbe;
+    platform::startVideoOutputProbe(glProbe);
 
     if (!initMainWindow())
         return 0;
