@@ -42,11 +42,11 @@ TEST_P(AnswerTest, PrintsAndEndsWithoutADisplay) {
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, AnswerTest,
-                         ::testing::Values(Answer{"Help", "--help", "Usage: corvilo [FILE]\n",
-                                                  false},
-                                           Answer{"Version", "--version", "Corvilo 1.0\n", true}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnswerTest,
+    ::testing::Values(Answer{"Help", "--help", "Usage: corvilo [FILE]\n", false},
+                      Answer{"Version", "--version", "Corvilo " CORVILO_VERSION "\n", true}),
+    caseName);
 
 // Everything else names a file, given relative to the working folder that holds the clips.
 struct FileArgs {
