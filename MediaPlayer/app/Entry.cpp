@@ -34,14 +34,10 @@
 int wWinMain(int argc, char* argv[]) {
     // Help and version need no display.
     const CommandLine asked = parseCommandLine(argc, argv);
-    if (asked.action == CommandLine::Action::help) {
-        std::fputs(usageText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (asked.action == CommandLine::Action::version) {
-        std::fputs(versionText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
+    if (asked.action == CommandLine::Action::help)
+        return printAnswer(usageText(), "the help text");
+    if (asked.action == CommandLine::Action::version)
+        return printAnswer(versionText(), "the version");
     // Taken whole as one path: it may hold blanks, and quotes are not removed. Made absolute
     // at once, as the play list needs the file's folder.
     const QString commandLine = platform::absolutePath(asked.file);
