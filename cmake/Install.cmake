@@ -33,14 +33,31 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 
 # The manual page and the changelog, compressed as Debian keeps them; the copyright in the
-# machine-readable format.
+# machine-readable format. The manual page names the project's version; the changelog and the
+# metainfo keep the release history by hand, and their newest release must be this one.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(CORVILO_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+configure_file(${CORVILO_PACKAGING}/corvilo.1.in ${CMAKE_BINARY_DIR}/packaging/corvilo.1 @ONLY)
+string(REPLACE "." "\\." CORVILO_VERSION_PATTERN ${PROJECT_VERSION})
+file(STRINGS ${CORVILO_PACKAGING}/changelog CORVILO_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT CORVILO_CHANGELOG_TOP MATCHES "^corvilo \\(${CORVILO_VERSION_PATTERN}\\) ")
+    message(FATAL_ERROR "packaging/changelog: the newest entry is not version "
+        "${PROJECT_VERSION}: ${CORVILO_CHANGELOG_TOP}")
+endif()
+set(CORVILO_METAINFO ${CMAKE_SOURCE_DIR}/desktop/${CORVILO_APP_ID}.metainfo.xml)
+file(STRINGS ${CORVILO_METAINFO} CORVILO_METAINFO_TOP REGEX "<release " LIMIT_COUNT 1)
+if(NOT CORVILO_METAINFO_TOP MATCHES "version=\"${CORVILO_VERSION_PATTERN}\"")
+    message(FATAL_ERROR "${CORVILO_APP_ID}.metainfo.xml: the newest release is not version "
+        "${PROJECT_VERSION}: ${CORVILO_METAINFO_TOP}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORVILO_METAINFO})
+configure_file(${CORVILO_PACKAGING}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog COPYONLY)
 foreach(doc corvilo.1 changelog)
+    set(source ${CMAKE_BINARY_DIR}/packaging/${doc})
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-        COMMAND ${GZIP_PROGRAM} -9n -c ${CORVILO_PACKAGING}/${doc} > ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
-        DEPENDS ${CORVILO_PACKAGING}/${doc}
+        COMMAND ${GZIP_PROGRAM} -9n -c ${source} > ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
+        DEPENDS ${source}
         VERBATIM)
 endforeach()
 add_custom_target(corvilo_docs ALL DEPENDS

@@ -15,7 +15,8 @@ std::intptr_t aboutDlgProc(QWidget* dialog, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG: {
         const QString text = QString::fromUtf16(product::displayName) +
-                             QStringLiteral(", Version ") + QString::fromUtf16(product::version);
+                             QStringLiteral(", Version ") +
+                             QString::fromUtf16(product::shortVersion);
         QWidget* label = platform::getDlgItem(dialog, IDC_ABOUT_TEXT);
         if (platform::isWindow(label))
             platform::setWindowText(label, text);

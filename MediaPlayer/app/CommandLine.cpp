@@ -6,6 +6,8 @@
 #include "res/Usage.h"
 
 #include <QStringList>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 CommandLine parseCommandLine(int argc, char* argv[]) {
@@ -52,4 +54,20 @@ QString usageText() {
 QString versionText() {
     return QString::fromUtf16(product::displayName) + u' ' + QString::fromUtf16(product::version) +
            u'\n';
+}
+
+int printAnswer(const QString& text, const char* what) {
+    // Buffered output fails only at the flush: a full disk, a closed or unwritable
+    // descriptor. A text that did not arrive is no success.
+    int error = 0;
+    if (std::fputs(text.toLocal8Bit().constData(), stdout) < 0)
+        error = errno;
+    if (std::fflush(stdout) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::ferror(stdout))
+        error = EIO;
+    if (error == 0)
+        return 0;
+    std::fprintf(stderr, "corvilo: cannot write %s: %s\n", what, std::strerror(error));
+    return 1;
 }

@@ -18,3 +18,6 @@ QString commandLineOf(int argc, char* argv[], int first = 1);
 // The texts of --help and --version.
 QString usageText();
 QString versionText();
+// Writes an answer to standard output: 0 once it is written, else 1 after saying on
+// standard error what could not be written (`what`, e.g. "the version") and why.
+int printAnswer(const QString& text, const char* what);

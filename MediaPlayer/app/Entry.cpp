@@ -34,14 +34,10 @@
 int wWinMain(int argc, char* argv[]) {
     // Help and version need no display.
     const CommandLine asked = parseCommandLine(argc, argv);
-    if (asked.action == CommandLine::Action::help) {
-        std::fputs(usageText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (asked.action == CommandLine::Action::version) {
-        std::fputs(versionText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
+    if (asked.action == CommandLine::Action::help)
+        return printAnswer(usageText(), "the help text");
+    if (asked.action == CommandLine::Action::version)
+        return printAnswer(versionText(), "the version");
     // Taken whole as one path: it may hold blanks, and quotes are not removed. Made absolute
     // at once, as the play list needs the file's folder.
     const QString commandLine = platform::absolutePath(asked.file);
@@ -52,12 +48,9 @@ int wWinMain(int argc, char* argv[]) {
         std::fputs("corvilo: cannot connect to a display\n", stderr);
         return 1;
     }
-    // While the process has one thread; the answer is ready by the time the first file opens.
-    platform::startVideoOutputProbe();
     // Every argument is the file's: the toolkit gets none to read as its own options.
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
-    platform::collectGlProbeInBackground();
     // Lets window managers and task bars match the window to its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf16(product::desktopId));
     app.setApplicationName(QString::fromUtf16(product::productId));
@@ -77,6 +70,11 @@ int wWinMain(int argc, char* argv[]) {
         exitApp();
         return 0;
     }
+
+    // Only a copy that shows a window asks how OpenGL is done here, while the window comes
+    // up. The probe's child ends with this scope at the latest, whichever way it is left.
+    platform::GlProbe glProbe;
+    platform::startVideoOutputProbe(glProbe);
 
     if (!initMainWindow())
         return 0;

@@ -1,5 +1,10 @@
 #include "app/Entry.h"
+#include "platform/GlProbeChild.h"
 
 int main(int argc, char* argv[]) {
+    // Started again as the OpenGL probe by a running copy: probes and ends, before anything
+    // of the player's.
+    if (platform::isGlProbeProcess())
+        platform::runGlProbe();
     return wWinMain(argc, argv);
 }

@@ -2,58 +2,92 @@
 
 #include "platform/GlProbeChild.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 namespace {
 
 // Longer answers are cut: a renderer's name is a line.
 constexpr int maxAnswer = 4096;
+// How long a killed child is waited for: one in an uninterruptible wait inside a driver
+// dies only when it leaves it, and the player does not wait on that.
+constexpr int reapWaitMs = 500;
 
-struct ProbeState {
-    pid_t child = -1;
-    int readEnd = -1;
-    bool started = false;
-    bool done = false;
-    QByteArray answer; // what the child has written so far
-    QPointer<QSocketNotifier> watch;
-    GlProbeResult result;
-};
-
-ProbeState& state() {
-    static ProbeState probe;
-    return probe;
+// This process's environment with the variable that makes the new image the probe.
+std::vector<std::string> probeEnvironment() {
+    const std::string prefix = std::string(glProbeVariable) + '=';
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
+            entries.emplace_back(*entry);
+    entries.push_back(prefix + std::to_string(::getpid()));
+    return entries;
 }
 
-void writeAll(int fd, const QByteArray& text) {
-    const char* data = text.constData();
-    qsizetype left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        left -= n;
+// Starts this program's own image as the probe, its standard output the pipe's write end
+// and nothing else of this process open in it. posix_spawn execs at once, so nothing of
+// this possibly threaded process runs in the child.
+pid_t spawnProbe(int writeEnd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return -1;
     }
+    // The pipe first: when this process runs with standard descriptors closed, the pipe
+    // may have got one of their numbers. The driver's own complaints are not the player's.
+    ::posix_spawn_file_actions_adddup2(&actions, writeEnd, STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever this process inherited without close-on-exec (its launcher's pipes) stays
+    // with it.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> environment = probeEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char name[] = "corvilo-gl-probe";
+    char* argv[] = {name, nullptr};
+    pid_t child = -1;
+    // The running image itself, even when its file has been replaced or removed meanwhile.
+    const int failed =
+        ::posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv, envp.data());
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? child : -1;
 }
 
-// --- the parent ----------------------------------------------------------------------------
+} // namespace
 
-GlProbeResult parse(const QByteArray& answer) {
+GlProbeResult parseGlProbeAnswer(const QByteArray& answer) {
     GlProbeResult result;
     const qsizetype newline = answer.indexOf('\n');
     const QByteArray head = newline < 0 ? answer : answer.left(newline);
@@ -72,107 +106,129 @@ GlProbeResult parse(const QByteArray& answer) {
     return result;
 }
 
-void finish(ProbeState& probe, bool ended);
+GlProbe::GlProbe() = default;
 
-// Takes what the child has written; its end of the pipe closing finishes the probe.
-void readAvailable(ProbeState& probe) {
-    if (probe.done)
+GlProbe::~GlProbe() {
+    end();
+    // Deleted only now: they may be what called finish.
+    watch.reset();
+    timeout.reset();
+}
+
+void GlProbe::start(int deadlineMs) {
+    if (started)
         return;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(probe.readEnd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
-    }
-    if (n > 0 && probe.answer.size() < maxAnswer)
-        probe.answer.append(buffer, n);
-    else if (n == 0 || (n < 0 && errno != EAGAIN))
-        finish(probe, true);
-}
-
-void endChild(ProbeState& probe) {
-    if (probe.readEnd >= 0)
-        ::close(probe.readEnd);
-    probe.readEnd = -1;
-    if (probe.child > 0) {
-        // A probe stuck in a driver is ended; one that is done is only reaped.
-        if (::waitpid(probe.child, nullptr, WNOHANG) == 0) {
-            ::kill(probe.child, SIGKILL);
-            ::waitpid(probe.child, nullptr, 0);
-        }
-    }
-    probe.child = -1;
-}
-
-void finish(ProbeState& probe, bool ended) {
-    if (probe.watch)
-        probe.watch->deleteLater();
-    endChild(probe);
-    probe.done = true;
-    probe.result =
-        ended ? parse(probe.answer) : GlProbeResult{GlProbeResult::Status::noAnswer, {}, {}, {}};
-}
-
-} // namespace
-
-void startGlProbe() {
-    ProbeState& probe = state();
-    if (probe.started)
-        return;
-    probe.started = true;
+    started = true;
+    deadline = QDeadlineTimer(deadlineMs);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        probe.done = true;
-        probe.result.status = GlProbeResult::Status::noAnswer;
+        finish(false);
         return;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        // The driver's own complaints are not the player's.
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0)
-            ::dup2(null, STDERR_FILENO);
-        writeAll(ends[1], probeGlHere());
-        ::_exit(0);
-    }
+    child = spawnProbe(ends[1]);
     ::close(ends[1]);
+    readEnd = ends[0];
     if (child < 0) {
-        ::close(ends[0]);
-        probe.done = true;
-        probe.result.status = GlProbeResult::Status::noAnswer;
+        finish(false);
         return;
     }
-    probe.child = child;
-    probe.readEnd = ends[0];
     // Read without blocking: the answer may come in pieces.
-    ::fcntl(probe.readEnd, F_SETFL, ::fcntl(probe.readEnd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
 }
 
-GlProbeResult glProbeResult(int timeoutMs) {
-    ProbeState& probe = state();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (probe.started && !probe.done) {
-        pollfd wait{probe.readEnd, POLLIN, 0};
+void GlProbe::collectInBackground(std::function<void()> finished) {
+    if (!started || done) {
+        if (finished)
+            finished();
+        return;
+    }
+    onFinished = std::move(finished);
+    // Without an event loop only result() takes the answer.
+    if (watch != nullptr || QCoreApplication::instance() == nullptr)
+        return;
+    watch = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
+    QObject::connect(watch.get(), &QSocketNotifier::activated, watch.get(),
+                     [this] { readAvailable(); });
+    timeout = std::make_unique<QTimer>();
+    timeout->setSingleShot(true);
+    QObject::connect(timeout.get(), &QTimer::timeout, timeout.get(), [this] { finish(false); });
+    timeout->start(int(std::max<qint64>(0, deadline.remainingTime())));
+}
+
+GlProbeResult GlProbe::result() {
+    while (started && !done) {
+        pollfd wait{readEnd, POLLIN, 0};
         const int ready = ::poll(&wait, 1, int(std::max<qint64>(0, deadline.remainingTime())));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
-            finish(probe, false); // no answer in time
+            finish(false); // no answer in time
             break;
         }
-        readAvailable(probe);
+        readAvailable();
+        // A child that keeps writing is not read past the deadline.
+        if (!done && deadline.hasExpired())
+            finish(false);
     }
-    return probe.result;
+    return answerTaken;
 }
 
-void collectGlProbeInBackground() {
-    ProbeState& probe = state();
-    if (probe.done || !probe.started || probe.watch || QCoreApplication::instance() == nullptr)
+void GlProbe::end() {
+    finish(false);
+}
+
+// Takes what the child has written; its end of the pipe closing finishes the probe.
+void GlProbe::readAvailable() {
+    if (done)
         return;
-    // The answer is taken as soon as it comes, so that the child is gone at once even when
-    // no file is ever opened.
-    probe.watch =
-        new QSocketNotifier(probe.readEnd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(probe.watch, &QSocketNotifier::activated, [] { readAvailable(state()); });
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(readEnd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+    }
+    if (n > 0 && answer.size() < maxAnswer)
+        answer.append(buffer, n);
+    else if (n == 0 || (n < 0 && errno != EAGAIN))
+        finish(n == 0);
+}
+
+void GlProbe::finish(bool answered) {
+    if (done || !started)
+        return;
+    done = true;
+    if (timeout != nullptr)
+        timeout->stop();
+    // Stopped before the descriptor is closed: its number may be given out again at once,
+    // and a notifier still watching it would watch someone else's file.
+    if (watch != nullptr)
+        watch->setEnabled(false);
+    if (readEnd >= 0)
+        ::close(readEnd);
+    readEnd = -1;
+    reapChild();
+    answerTaken = answered ? parseGlProbeAnswer(answer)
+                           : GlProbeResult{GlProbeResult::Status::noAnswer, {}, {}, {}};
+    if (onFinished)
+        std::exchange(onFinished, nullptr)();
+}
+
+void GlProbe::reapChild() {
+    if (child <= 0)
+        return;
+    const pid_t pid = std::exchange(child, -1);
+    // A probe that is done is only reaped; one stuck in a driver is ended first.
+    if (::waitpid(pid, nullptr, WNOHANG) != 0)
+        return;
+    ::kill(pid, SIGKILL);
+    const QDeadlineTimer bound(reapWaitMs);
+    for (;;) {
+        const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+        if (reaped != 0 && !(reaped < 0 && errno == EINTR))
+            return;
+        if (bound.hasExpired())
+            return;
+        const timespec pause{0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace platform

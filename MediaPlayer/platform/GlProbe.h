@@ -4,7 +4,16 @@
 // itself never loads a graphics driver it will not use and a driver that crashes or hangs
 // takes nothing with it.
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -21,14 +30,49 @@ struct GlProbeResult {
     QString detail; // why GLX is not usable
 };
 
-// Starts the probe. Call it while the process has one thread (before the application object
-// is made): the child it forks runs without threads of its own. Harmless when called again.
-void startGlProbe();
-// The probe's answer, waiting at most timeoutMs for it; the child is gone afterwards. The
-// same answer on every later call.
-GlProbeResult glProbeResult(int timeoutMs);
-// Once the application object exists: takes the answer as soon as it comes, without waiting,
-// so the child does not linger in a player that never opens a file.
-void collectGlProbeInBackground();
+// The probe's answer as its child writes it (see probeGlHere).
+GlProbeResult parseGlProbeAnswer(const QByteArray& answer);
+
+// The one owner of the probing child: it starts it, takes its answer until a deadline, and
+// ends and reaps it when the answer is in, when the deadline passes, or when the owner goes,
+// whichever comes first. A child stuck in a driver never outlives its owner.
+class GlProbe {
+public:
+    GlProbe();
+    ~GlProbe();
+    GlProbe(const GlProbe&) = delete;
+    GlProbe& operator=(const GlProbe&) = delete;
+
+    // Starts the child, a fresh image of this program (so any thread may start it), which
+    // has deadlineMs to answer. Only the first call starts one.
+    void start(int deadlineMs);
+    // Takes the answer as it comes, from the event loop of the calling thread, and gives up
+    // at the deadline; finished runs once when the probe is over, however it ends (at once
+    // when it is over already).
+    void collectInBackground(std::function<void()> finished);
+    // The answer, blocking until it is in or the deadline has passed; the child is gone
+    // afterwards.
+    GlProbeResult result();
+    // Ends the child now, without an answer unless it had already given one.
+    void end();
+
+    bool running() const { return child > 0; }
+
+private:
+    void readAvailable();
+    void finish(bool answered);
+    void reapChild();
+
+    pid_t child = -1;
+    int readEnd = -1;
+    bool started = false;
+    bool done = false;
+    QDeadlineTimer deadline;
+    QByteArray answer;
+    GlProbeResult answerTaken;
+    std::unique_ptr<QSocketNotifier> watch;
+    std::unique_ptr<QTimer> timeout;
+    std::function<void()> onFinished;
+};
 
 } // namespace platform

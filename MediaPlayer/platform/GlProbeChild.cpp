@@ -4,7 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -15,6 +20,20 @@ template <typename F> F* symbol(void* library, const char* name) {
 
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
+}
+
+void writeAll(int fd, const QByteArray& text) {
+    const char* data = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        left -= n;
+    }
 }
 
 } // namespace
@@ -69,6 +88,22 @@ QByteArray probeGlHere() {
     answer += renderer != nullptr ? QByteArray(renderer) : QByteArray();
     // The process ends right after: the server frees the window and the context with it.
     return answer;
+}
+
+bool isGlProbeProcess() {
+    return std::getenv(glProbeVariable) != nullptr;
+}
+
+void runGlProbe() {
+    // Killed with the player however the player ends, even by a signal; a player already
+    // gone (its child handed to another parent) asked nothing.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char* parent = std::getenv(glProbeVariable);
+    if (parent == nullptr || QByteArray(parent).toLongLong() != ::getppid())
+        ::_exit(1);
+    writeAll(STDOUT_FILENO, probeGlHere());
+    // Without the driver's exit handlers: the answer is all the player waits for.
+    ::_exit(0);
 }
 
 } // namespace platform

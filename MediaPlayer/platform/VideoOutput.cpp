@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -36,6 +38,21 @@ bool outputForced() {
     return chooseVideoOutput(qEnvironmentVariable("CORVILO_VIDEO_OUTPUT"), {}).forced;
 }
 
+// The probe the choice waits for, until it is over; the choice once made.
+GlProbe* pendingProbe = nullptr;
+std::optional<VideoOutputChoice> madeChoice;
+
+void makeChoice(const GlProbeResult& probe) {
+    if (madeChoice)
+        return;
+    madeChoice = chooseVideoOutput(qEnvironmentVariable("CORVILO_VIDEO_OUTPUT"), probe);
+    const QString line = QStringLiteral("video output: %1 (%2)")
+                             .arg(madeChoice->output == VideoOutput::x11 ? QStringLiteral("x11")
+                                                                         : QStringLiteral("gl"),
+                                  madeChoice->reason);
+    debugOutput(line.toUtf8().constData());
+}
+
 } // namespace
 
 bool isSoftwareRenderer(QStringView renderer) {
@@ -64,24 +81,25 @@ VideoOutputChoice chooseVideoOutput(QStringView overrideValue, const GlProbeResu
     return choice;
 }
 
-void startVideoOutputProbe() {
-    if (!outputForced() && usesX11())
-        startGlProbe();
+void startVideoOutputProbe(GlProbe& probe) {
+    if (madeChoice || pendingProbe != nullptr || outputForced() || !usesX11())
+        return;
+    pendingProbe = &probe;
+    probe.start(probeWaitMs);
+    probe.collectInBackground([&probe] {
+        makeChoice(probe.result());
+        pendingProbe = nullptr;
+    });
 }
 
 const VideoOutputChoice& videoOutputChoice() {
-    static const VideoOutputChoice choice = [] {
-        const QString overrideValue = qEnvironmentVariable("CORVILO_VIDEO_OUTPUT");
-        const GlProbeResult probe = glProbeResult(outputForced() ? 0 : probeWaitMs);
-        VideoOutputChoice made = chooseVideoOutput(overrideValue, probe);
-        const QString line =
-            QStringLiteral("video output: %1 (%2)")
-                .arg(made.output == VideoOutput::x11 ? QStringLiteral("x11") : QStringLiteral("gl"),
-                     made.reason);
-        debugOutput(line.toUtf8().constData());
-        return made;
-    }();
-    return choice;
+    // Waiting for the probe makes the choice through its end; without one, nothing was
+    // probed.
+    if (!madeChoice && pendingProbe != nullptr)
+        makeChoice(pendingProbe->result());
+    if (!madeChoice)
+        makeChoice({});
+    return *madeChoice;
 }
 
 } // namespace platform

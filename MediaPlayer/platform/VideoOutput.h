@@ -31,11 +31,13 @@ bool isSoftwareRenderer(QStringView renderer);
 VideoOutputChoice chooseVideoOutput(QStringView overrideValue, const GlProbeResult& probe);
 
 // Starts the OpenGL probe when the choice will need it: on X11, unless CORVILO_VIDEO_OUTPUT
-// names an output. Call it while the process has one thread (see startGlProbe).
-void startVideoOutputProbe();
+// names an output. The choice is made as soon as the probe is over (answered, past its
+// deadline, or ended with its owner), and the child is gone then. The caller owns the probe
+// and keeps it until the choice is no longer asked for.
+void startVideoOutputProbe(GlProbe& probe);
 
-// The choice for this run, made at the first call (from CORVILO_VIDEO_OUTPUT and the probe,
-// waited for at most probeWaitMs) and written to the debug log with its reason.
+// The choice for this run, made once (from CORVILO_VIDEO_OUTPUT and the probe, waited for
+// until probeWaitMs after it started) and written to the debug log with its reason.
 const VideoOutputChoice& videoOutputChoice();
 inline constexpr int probeWaitMs = 1500;
 

@@ -1,12 +1,13 @@
 #pragma once
 
-// The product's own texts: its name, its maker and the addresses it uses.
+// The product's own texts: its name, its maker, its version and the addresses it uses.
+#include "res/Version.h"
+
 namespace product {
 
 inline constexpr const char16_t* displayName = u"Corvilo";
 inline constexpr const char16_t* productId = u"Corvilo";
 inline constexpr const char16_t* makerName = u"Ostrela";
-inline constexpr const char16_t* version = u"1.0";
 inline constexpr const char16_t* openFilter = u"Media Files (*.mp4)";
 inline constexpr const char16_t* openPattern = u"*.mp4";
 inline constexpr const char16_t* adsUrl = u"https://ads.example.com/ads/corvilo/ads.php";

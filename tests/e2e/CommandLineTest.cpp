@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -42,11 +43,46 @@ TEST_P(AnswerTest, PrintsAndEndsWithoutADisplay) {
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, AnswerTest,
-                         ::testing::Values(Answer{"Help", "--help", "Usage: corvilo [FILE]\n",
-                                                  false},
-                                           Answer{"Version", "--version", "Corvilo 1.0\n", true}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnswerTest,
+    ::testing::Values(Answer{"Help", "--help", "Usage: corvilo [FILE]\n", false},
+                      Answer{"Version", "--version", "Corvilo " CORVILO_VERSION "\n", true}),
+    caseName);
+
+// An answer that could not be written is a failure, said on standard error.
+struct LostAnswer {
+    const char* name;
+    const char* option;
+    bool closed; // standard output closed, else the full device
+    const char* complaint;
+};
+
+class LostAnswerTest : public ::testing::TestWithParam<LostAnswer> {};
+
+TEST_P(LostAnswerTest, FailsAndSaysWhy) {
+    QProcess program;
+    if (GetParam().closed)
+        program.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    else
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(playerPath(), {QString::fromLatin1(GetParam().option)});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardError(), QByteArray(GetParam().complaint));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, LostAnswerTest,
+    ::testing::Values(LostAnswer{"HelpToAFullDevice", "--help", false,
+                                 "corvilo: cannot write the help text: No space left on device\n"},
+                      LostAnswer{"VersionToAFullDevice", "--version", false,
+                                 "corvilo: cannot write the version: No space left on device\n"},
+                      LostAnswer{"HelpToAClosedOutput", "--help", true,
+                                 "corvilo: cannot write the help text: Bad file descriptor\n"},
+                      LostAnswer{"VersionToAClosedOutput", "--version", true,
+                                 "corvilo: cannot write the version: Bad file descriptor\n"}),
+    caseName);
 
 // Everything else names a file, given relative to the working folder that holds the clips.
 struct FileArgs {

@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "platform/GlProbeChild.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QMargins>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -291,6 +295,11 @@ bool Player::spawn(int timeoutMs) {
         env.remove(QStringLiteral("DEFAULT_BROWSER"));
     }
 
+    for (const QString& setting : launch.environment) {
+        const qsizetype eq = setting.indexOf(u'=');
+        env.insert(setting.left(eq), setting.mid(eq + 1));
+    }
+
     process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -313,8 +322,12 @@ bool Player::spawn(int timeoutMs) {
         envp.push_back(e.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    process->setChildProcessModifier(
-        [&argv, &envp] { ::execve(argv[0], argv.data(), envp.data()); });
+    const int output = launch.standardOutput;
+    process->setChildProcessModifier([&argv, &envp, output] {
+        if (output >= 0)
+            ::dup2(output, STDOUT_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+    });
     process->start(program, launch.args);
     started = process->waitForStarted(timeoutMs);
     return started;
@@ -442,6 +455,68 @@ void Player::kill() {
         return;
     process->kill();
     process->waitForFinished(2000);
+}
+
+// --- OutputPipe ------------------------------------------------------------------------------
+
+OutputPipe::OutputPipe() {
+    // Close-on-exec: only the program it is handed to gets it, as its standard output.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+        reading = ends[0];
+        writing = ends[1];
+    }
+}
+
+OutputPipe::~OutputPipe() {
+    closeWriteEnd();
+    if (reading >= 0)
+        ::close(reading);
+}
+
+void OutputPipe::closeWriteEnd() {
+    if (writing >= 0)
+        ::close(writing);
+    writing = -1;
+}
+
+bool OutputPipe::endsWithin(int timeoutMs) {
+    if (reading < 0)
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        pollfd ready{reading, POLLIN, 0};
+        const int n = ::poll(&ready, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(reading, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+std::vector<qint64> glProbesOf(qint64 playerPid) {
+    // The probe carries its player's id in its environment; a process that has ended shows
+    // none.
+    const QByteArray mark =
+        '\0' + QByteArray(platform::glProbeVariable) + '=' + QByteArray::number(playerPid) + '\0';
+    std::vector<qint64> found;
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& id : ids) {
+        bool number = false;
+        const qint64 pid = id.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(id));
+        if (environment.open(QIODevice::ReadOnly) && ('\0' + environment.readAll()).contains(mark))
+            found.push_back(pid);
+    }
+    return found;
 }
 
 // --- DesktopTest -----------------------------------------------------------------------------

@@ -78,7 +78,34 @@ struct Launch {
     // test's remembered window and running copy do not reach into another's. Copies meant to
     // meet each other share one.
     QString configHome = {};
+    // NAME=value settings added to the program's environment.
+    QStringList environment = {};
+    // A descriptor the program gets as its standard output; -1: /dev/null.
+    int standardOutput = -1;
 };
+
+// A pipe for a program's standard output, as `out=$(corvilo)` makes one: its reading end
+// comes to an end only when no process holds the writing end any more.
+class OutputPipe {
+public:
+    OutputPipe();
+    ~OutputPipe();
+    OutputPipe(const OutputPipe&) = delete;
+    OutputPipe& operator=(const OutputPipe&) = delete;
+
+    // The end to give the program (Launch::standardOutput); close it here once it started.
+    int writeEnd() const { return writing; }
+    void closeWriteEnd();
+    // True when the pipe came to its end within timeoutMs (what was written is dropped).
+    bool endsWithin(int timeoutMs);
+
+private:
+    int reading = -1;
+    int writing = -1;
+};
+
+// The processes, still running, that the player with this id started as its OpenGL probe.
+std::vector<qint64> glProbesOf(qint64 playerPid);
 
 class Player {
 public:

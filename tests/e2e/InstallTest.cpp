@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace e2e {
@@ -101,6 +102,53 @@ TEST_F(InstallTest, FilesAreWhereTheDesktopLooksForThem) {
     EXPECT_EQ(complaints(QStringLiteral("appstreamcli"),
                          {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), usr({})}),
               std::nullopt);
+}
+
+// A tool's standard output, or nothing when it failed.
+QString outputOf(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The version is the project's wherever it is shown: the command, the manual page, the
+// newest entries of the changelog and the metainfo, and the package README.md installs.
+TEST_F(InstallTest, EveryPlaceGivesTheProjectVersion) {
+    const QString version = QStringLiteral(CORVILO_VERSION);
+    EXPECT_EQ(outputOf(usr(QStringLiteral("bin/corvilo")), {QStringLiteral("--version")}),
+              QStringLiteral("Corvilo %1\n").arg(version));
+
+    const QString manual =
+        outputOf(QStringLiteral("gzip"),
+                 {QStringLiteral("-dc"), usr(QStringLiteral("share/man/man1/corvilo.1.gz"))});
+    EXPECT_TRUE(manual.section(u'\n', 0, 0).startsWith(QStringLiteral(".TH CORVILO 1 ")));
+    EXPECT_TRUE(manual.section(u'\n', 0, 0).contains(QStringLiteral("\"Corvilo %1\"").arg(version)))
+        << manual.section(u'\n', 0, 0).toStdString();
+    const QString changelog =
+        outputOf(QStringLiteral("gzip"),
+                 {QStringLiteral("-dc"), usr(QStringLiteral("share/doc/corvilo/changelog.gz"))});
+    EXPECT_TRUE(changelog.startsWith(QStringLiteral("corvilo (%1) ").arg(version)))
+        << changelog.section(u'\n', 0, 0).toStdString();
+
+    QFile metainfo(usr(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId)));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const auto release = QRegularExpression(QStringLiteral("<release version=\"([^\"]*)\""))
+                             .match(QString::fromUtf8(metainfo.readAll()));
+    EXPECT_EQ(release.captured(1), version);
+
+    QFile readme(QStringLiteral(CORVILO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    int named = 0;
+    for (const auto& package :
+         QRegularExpression(QStringLiteral("corvilo_([^_\\s]*)_amd64\\.deb")).globalMatch(text)) {
+        EXPECT_EQ(package.captured(1), version);
+        ++named;
+    }
+    EXPECT_GT(named, 0) << "README.md names no package";
 }
 
 TEST_F(InstallTest, TheInstalledProgramPlaysAndClosesThroughItsOwnLibrary) {

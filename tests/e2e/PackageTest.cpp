@@ -10,7 +10,7 @@ namespace e2e {
 namespace {
 
 const QString releaseDir = QStringLiteral(CORVILO_RELEASE_DIR);
-const QString packageFile = releaseDir + QStringLiteral("/corvilo_1.0.0_amd64.deb");
+const QString packageFile = releaseDir + QStringLiteral("/corvilo_" CORVILO_VERSION "_amd64.deb");
 
 struct ToolRun {
     int code = -1;
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(PackageTest, ControlFieldsNameThePlayerAndWhatItNeeds) {
     EXPECT_EQ(field(QStringLiteral("Package")), QStringLiteral("corvilo"));
-    EXPECT_EQ(field(QStringLiteral("Version")), QStringLiteral("1.0.0"));
+    EXPECT_EQ(field(QStringLiteral("Version")), QStringLiteral(CORVILO_VERSION));
     EXPECT_EQ(field(QStringLiteral("Architecture")), QStringLiteral("amd64"));
     EXPECT_EQ(field(QStringLiteral("Section")), QStringLiteral("video"));
     const QString depends = field(QStringLiteral("Depends"));

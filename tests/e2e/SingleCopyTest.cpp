@@ -138,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A copy that hands its file over starts no OpenGL probe: nothing of it is left once it has
+// gone, not even where GLX would never answer, and it does not hold its standard output.
+TEST_F(SingleCopyTest, ACopyThatHandsOverLeavesNothingRunning) {
+    ASSERT_TRUE(startRunningCopy());
+    const QString file = clip(QStringLiteral("other.mp4"));
+    ASSERT_FALSE(file.isEmpty());
+    OutputPipe output;
+    Launch launch = with({file});
+    launch.environment = {QStringLiteral("LD_LIBRARY_PATH=" CORVILO_HANGING_GL_DIR)};
+    launch.standardOutput = output.writeEnd();
+    Player& handing = spawn(launch);
+    output.closeWriteEnd();
+    const qint64 pid = handing.pid();
+    EXPECT_EQ(handing.waitForExit(handOffBoundMs), 0);
+    EXPECT_TRUE(output.endsWithin(1000)) << "its standard output is still held";
+    EXPECT_TRUE(glProbesOf(pid).empty());
+    EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - other.mp4"), 3000));
+}
+
 struct DeadEnd {
     const char* name;
     // Leaves behind what an earlier copy would; false when that could not be arranged.
