@@ -1,6 +1,7 @@
 #include "playback/VlcPlayer.h"
 
 #include "platform/Display.h"
+#include "platform/Memory.h"
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
@@ -133,8 +134,10 @@ void VlcPlayer::pause() {
 }
 
 void VlcPlayer::stop() {
-    if (player != nullptr)
+    if (player != nullptr) {
         libvlc_media_player_stop(player);
+        platform::giveBackFreedMemory();
+    }
     cachedLength = 0;
 }
 
