@@ -1,14 +1,23 @@
 #pragma once
 
-// Memory the C library's allocator keeps after the program has freed it.
+// How the C library's allocator keeps memory the program has freed.
 
 namespace platform {
 
-// Gives the memory freed inside the allocator's pools back to the system. Each decoder
-// thread allocates from a pool of its own, and its freed pictures and buffers stay cached
-// there, held in place by the small blocks still in use around them: every file played left
-// some behind, and a walk through a folder of clips grew without end. For after a file
-// stops, when the engine has joined its decoder threads; playing costs nothing more.
-void giveBackFreedMemory();
+// Large blocks (decoded pictures, the decoders' buffers) are mapped and unmapped on their
+// own instead of being carved out of the allocator's per-thread pools. Left alone, the
+// allocator raises that bound to the largest block freed so far, after which every
+// picture-sized block of every decoder thread stays cached in the pools: each file played
+// leaves some behind, and a walk through a folder of clips grows without end. Called first
+// thing in main, while the process has one thread. A bound the user set for the C library
+// in the environment is kept.
+void boundAllocatorCache();
+
+// Whether the environment sets the allocator's mapping bound: the tunable in GLIBC_TUNABLES
+// or the older MALLOC_MMAP_THRESHOLD_. Either may be null.
+bool environmentSetsMmapThreshold(const char* tunables, const char* legacy);
+
+// The bound boundAllocatorCache sets, in bytes.
+constexpr int mmapThresholdBytes = 256 * 1024;
 
 } // namespace platform

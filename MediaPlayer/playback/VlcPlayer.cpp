@@ -1,7 +1,6 @@
 #include "playback/VlcPlayer.h"
 
 #include "platform/Display.h"
-#include "platform/Memory.h"
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
@@ -134,10 +133,8 @@ void VlcPlayer::pause() {
 }
 
 void VlcPlayer::stop() {
-    if (player != nullptr) {
+    if (player != nullptr)
         libvlc_media_player_stop(player);
-        platform::giveBackFreedMemory();
-    }
     cachedLength = 0;
 }
 

@@ -1,64 +1,64 @@
 #include "platform/Memory.h"
 
-#include <QFile>
+#include "NamedCases.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <thread>
-#include <vector>
+#include <malloc.h>
 
 namespace {
 
-// The process's resident anonymous memory, in KiB.
-long residentAnonKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').first().toLong();
-    return -1;
-}
+// A 720p picture as the decoders hold it (4:2:0).
+constexpr std::size_t pictureBytes = 1280 * 720 * 3 / 2;
 
-TEST(FreedMemoryTest, PicturesFreedByADecoderThreadAreGivenBack) {
+TEST(AllocatorCacheTest, PictureSizedBlocksStayMappedOnTheirOwnAfterOneIsFreed) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's";
 #endif
-    // As a decoder thread does: pictures from its own pool, each followed by a block that
-    // outlives it, so the freed pictures sit between blocks in use and no free gives the
-    // pool's top back.
-    constexpr std::size_t pictureBytes = 1280 * 720 * 3 / 2;
-    constexpr int pictures = 40;
-    // Too large for any small block freed earlier in the pool: each comes from the pool's
-    // top, right after its picture.
-    constexpr std::size_t keeperBytes = 200 * 1024;
-    std::vector<void*> kept;
-    long before = 0;
-    long freed = 0;
-    std::thread decoder([&] {
-        // The first mapped picture freed makes the allocator keep the later ones in its pool.
-        void* volatile first = std::malloc(pictureBytes);
-        std::free(first);
-        before = residentAnonKib();
-        std::vector<void*> held;
-        for (int i = 0; i < pictures; ++i) {
-            held.push_back(std::malloc(pictureBytes));
-            std::memset(held.back(), 1, pictureBytes);
-            kept.push_back(std::malloc(keeperBytes));
-        }
-        for (void* p : held)
-            std::free(p);
-        freed = residentAnonKib();
-    });
-    decoder.join();
-    const long picturesKib = long(pictures * pictureBytes / 1024);
-    // Without this the freed pictures stay resident; the check makes sure of that first, so
-    // the test goes on proving something if the allocator changes.
-    ASSERT_GT(freed - before, picturesKib / 2) << "the allocator gave the pictures back itself";
-    platform::giveBackFreedMemory();
-    EXPECT_LT(residentAnonKib() - before, picturesKib / 10);
-    for (void* p : kept)
-        std::free(p);
+    platform::boundAllocatorCache();
+    // Left alone, the allocator takes the first free of a mapped block as its new bound and
+    // serves the next one from its pools, where it stays after it is freed.
+    for (int round = 0; round < 3; ++round) {
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        void* volatile block = std::malloc(pictureBytes);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, pictureBytes);
+        EXPECT_GE(mallinfo2().hblkhd, mappedBefore + pictureBytes) << "round " << round;
+        std::free(block);
+        EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "round " << round;
+    }
 }
+
+struct TunablesCase {
+    const char* name;
+    const char* tunables;
+    const char* legacy;
+    bool setsThreshold;
+};
+
+class MmapThresholdEnvironmentTest : public testing::TestWithParam<TunablesCase> {};
+
+TEST_P(MmapThresholdEnvironmentTest, TheUsersOwnBoundIsKept) {
+    EXPECT_EQ(platform::environmentSetsMmapThreshold(GetParam().tunables, GetParam().legacy),
+              GetParam().setsThreshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, MmapThresholdEnvironmentTest,
+    testing::Values(
+        TunablesCase{"Nothing", nullptr, nullptr, false},
+        TunablesCase{"OlderVariable", nullptr, "65536", true},
+        TunablesCase{"OlderVariableEmpty", nullptr, "", true},
+        TunablesCase{"Tunable", "glibc.malloc.mmap_threshold=65536", nullptr, true},
+        TunablesCase{
+            "TunableAmongOthers",
+            "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=1:glibc.malloc.tcache_count=0",
+            nullptr, true},
+        TunablesCase{"OtherTunablesOnly", "glibc.malloc.arena_max=2:glibc.malloc.trim_threshold=1",
+                     nullptr, false},
+        TunablesCase{"NameInsideAValue", "glibc.x=glibc.malloc.mmap_threshold=1", nullptr, false},
+        TunablesCase{"Empty", "", nullptr, false}),
+    caseName);
 
 } // namespace
