@@ -42,6 +42,9 @@ options() {
     opts=(-timeout=10 -rss_limit_mb=2048 -max_len=4096)
     # A database file needs room for a few pages.
     [[ $name == registry ]] && opts+=(-max_len=16384)
+    # These keep state across inputs (Qt's loop, the database library's caches), so checking
+    # for leaks after each input would scan the whole heap every time; the check at exit stays.
+    [[ $name == channel || $name == registry ]] && opts+=(-detect_leaks=0)
     [[ -f $dict ]] && opts+=("-dict=$dict")
     return 0
 }
