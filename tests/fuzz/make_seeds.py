@@ -78,6 +78,8 @@ def uri():
         "args-plain": Input().small(2).bytes(b"/v/a b.mp4").done(),
         "args-split": Input().small(2).bytes(b"--\0-x\0caf\xe9.mp4").done(),
         "args-help": Input().small(2).bytes(b"--help\0more").done(),
+        # U+FEFF in a name came back dropped, naming another file.
+        "args-byte-order-mark": Input().small(2).bytes(b"\xf6\xef\xbb\xbf\0\xed\xb5\xbf").done(),
     }
 
 
