@@ -112,6 +112,9 @@ def channel():
     stream("wrong-mark", [b"CRVX" + struct.pack("<II", PROBE, 1)])
     stream("oversized", [request(PROBE, 1) + b"\xff" * 300])
     stream("partial", [b"CRVL\xf7"], closes=False)
+    # A path starting with U+FFFE came back byte-swapped.
+    stream("swapped-mark-path", [request(NEWFILE, 0)],
+           stores=(0, "\ufffe/a.mp4".encode("utf-16-le", "surrogatepass")))
     return seeds
 
 
