@@ -68,7 +68,9 @@ fuzz() {
     echo "fuzz: $name for ${seconds}s (log: $log)"
     local status=0
     # Stores and folders the targets make go to memory, not to the disk.
-    TMPDIR=${CORVILO_FUZZ_TMPDIR:-/dev/shm} "$binary" "${opts[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+    local tmp=${CORVILO_FUZZ_TMPDIR:-/dev/shm}
+    [[ -d $tmp && -w $tmp ]] || tmp=${TMPDIR:-/tmp}
+    TMPDIR=$tmp "$binary" "${opts[@]}" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$findings" "$corpus" "$root/tests/fuzz/corpus/$name" \
         >"$log" 2>&1 || status=$?
     local runs rate
