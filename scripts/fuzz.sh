@@ -39,9 +39,10 @@ build() {
 # Options every run shares: a slow input counts as a hang, and the seeds' dictionary.
 options() {
     local name=$1 dict="$root/tests/fuzz/$1.dict"
-    opts=(-timeout=10 -rss_limit_mb=2048 -max_len=4096)
     # A database file needs room for a few pages.
-    [[ $name == registry ]] && opts+=(-max_len=16384)
+    local length=4096
+    [[ $name == registry ]] && length=16384
+    opts=(-timeout=10 -rss_limit_mb=2048 -max_len=$length)
     # These keep state across inputs (Qt's loop, the database library's caches), so checking
     # for leaks after each input would scan the whole heap every time; the check at exit stays.
     [[ $name == channel || $name == registry ]] && opts+=(-detect_leaks=0)
