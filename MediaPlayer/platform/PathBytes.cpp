@@ -59,7 +59,14 @@ QString pathFromBytes(QByteArrayView bytes) {
             ++i;
             continue;
         }
-        path += QString::fromUcs4(&code, 1);
+        // Appended unit by unit: a text conversion would drop a U+FEFF it takes for a byte
+        // order mark, and the path would name another file.
+        if (QChar::requiresSurrogates(code)) {
+            path += QChar(QChar::highSurrogate(code));
+            path += QChar(QChar::lowSurrogate(code));
+        } else {
+            path += QChar(static_cast<char16_t>(code));
+        }
         i += length;
     }
     return path;

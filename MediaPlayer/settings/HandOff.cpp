@@ -79,8 +79,10 @@ QString readHandedOffFile(const QString& displayName) {
     if (!readNewFileValue(*key, buffer))
         return QString();
     // A value that fills the whole buffer has no terminator: its end is the buffer's end.
+    // The units are taken as they are: a UTF-16 conversion would drop a leading U+FEFF, or
+    // byte-swap the whole path after a U+FFFE, and open some other file.
     const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
-    return QString::fromUtf16(buffer.data(), end - buffer.begin());
+    return QString(reinterpret_cast<const QChar*>(buffer.data()), end - buffer.begin());
 }
 
 bool handOffFile(const QString& displayName, const QString& path) {

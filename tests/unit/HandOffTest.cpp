@@ -188,14 +188,18 @@ TEST_P(ReadHandedOffFileTest, TakesOnlyTextThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     HandOff, ReadHandedOffFileTest,
-    testing::Values(StoredPath{"FullBufferWithoutTerminator", REG_SZ, utf16(QString(260, u'x')),
-                               QString(260, u'x')},
-                    StoredPath{"LongerThanTheBuffer", REG_SZ, utf16(QString(261, u'x')), QString()},
-                    StoredPath{"EndsAtTheFirstNul", REG_SZ,
-                               utf16(QStringLiteral("/a.mp4")) + QByteArray(2, 0) +
-                                   utf16(QStringLiteral("junk")),
-                               QStringLiteral("/a.mp4")},
-                    StoredPath{"NotText", REG_BINARY, utf16(QStringLiteral("/a.mp4")), QString()}),
+    testing::Values(
+        StoredPath{"FullBufferWithoutTerminator", REG_SZ, utf16(QString(260, u'x')),
+                   QString(260, u'x')},
+        StoredPath{"LongerThanTheBuffer", REG_SZ, utf16(QString(261, u'x')), QString()},
+        StoredPath{"EndsAtTheFirstNul", REG_SZ,
+                   utf16(QStringLiteral("/a.mp4")) + QByteArray(2, 0) +
+                       utf16(QStringLiteral("junk")),
+                   QStringLiteral("/a.mp4")},
+        StoredPath{"NotText", REG_BINARY, utf16(QStringLiteral("/a.mp4")), QString()},
+        // Characters that a UTF-16 decoder takes for byte order marks.
+        StoredPath{"StartsWithUFEFF", REG_SZ, utf16(u"\uFEFF/a.mp4"_qs), u"\uFEFF/a.mp4"_qs},
+        StoredPath{"StartsWithUFFFE", REG_SZ, utf16(u"\uFFFE/a.mp4"_qs), u"\uFFFE/a.mp4"_qs}),
     caseName);
 
 namespace {

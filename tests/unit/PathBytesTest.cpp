@@ -33,25 +33,31 @@ const QString bad(QChar::ReplacementCharacter);
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PathBytesTest,
-    ::testing::Values(NameBytes{"ascii", "/tmp/clip.mp4", "/tmp/clip.mp4"},
-                      NameBytes{"utf8", "/tmp/vid\xc3\xa9o \xe2\x82\xac.mp4",
-                                u"/tmp/vidéo €.mp4"_qs},
-                      NameBytes{"astral", "\xf0\x9f\x98\x80.mp4", u"😀.mp4"_qs},
-                      NameBytes{"latin1", "caf\xe9.mp4", "caf" + bad + ".mp4"},
-                      NameBytes{"astralThenLatin1", "\xf0\x9f\x98\x80\xe9", u"😀"_qs + bad},
-                      NameBytes{"loneContinuation", "a\x80z", "a" + bad + "z"},
-                      NameBytes{"cutSequence", "a\xe2\x82", "a" + bad + bad},
-                      NameBytes{"overlong", "\xc0\xaf", bad + bad},
-                      NameBytes{"encodedSurrogate", "\xed\xa0\x80", bad + bad + bad},
-                      NameBytes{"pastUnicode", "\xf4\x90\x80\x80", bad + bad + bad + bad},
-                      NameBytes{"everyHighByte",
-                                [] {
-                                    QByteArray all;
-                                    for (int b = 0x80; b <= 0xFF; ++b)
-                                        all += static_cast<char>(b);
-                                    return all;
-                                }(),
-                                QString(0x80, QChar::ReplacementCharacter)}),
+    ::testing::Values(
+        NameBytes{"ascii", "/tmp/clip.mp4", "/tmp/clip.mp4"},
+        NameBytes{"utf8", "/tmp/vid\xc3\xa9o \xe2\x82\xac.mp4", u"/tmp/vidéo €.mp4"_qs},
+        NameBytes{"astral", "\xf0\x9f\x98\x80.mp4", u"😀.mp4"_qs},
+        NameBytes{"latin1", "caf\xe9.mp4", "caf" + bad + ".mp4"},
+        NameBytes{"astralThenLatin1", "\xf0\x9f\x98\x80\xe9", u"😀"_qs + bad},
+        NameBytes{"loneContinuation", "a\x80z", "a" + bad + "z"},
+        NameBytes{"cutSequence", "a\xe2\x82", "a" + bad + bad},
+        NameBytes{"overlong", "\xc0\xaf", bad + bad},
+        NameBytes{"encodedSurrogate", "\xed\xa0\x80", bad + bad + bad},
+        NameBytes{"pastUnicode", "\xf4\x90\x80\x80", bad + bad + bad + bad},
+        // U+FEFF is an ordinary character in a name, not a byte order mark.
+        NameBytes{"byteOrderMark",
+                  "\xef\xbb\xbf"
+                  "clip.mp4",
+                  u"\uFEFFclip.mp4"_qs},
+        NameBytes{"byteOrderMarkAfterKeptByte", "\xf6\xef\xbb\xbf", bad + u"\uFEFF"_qs},
+        NameBytes{"everyHighByte",
+                  [] {
+                      QByteArray all;
+                      for (int b = 0x80; b <= 0xFF; ++b)
+                          all += static_cast<char>(b);
+                      return all;
+                  }(),
+                  QString(0x80, QChar::ReplacementCharacter)}),
     caseName);
 
 TEST(PathBytesFolder, NameThatIsNotUtf8IsListedReadAndCurrent) {

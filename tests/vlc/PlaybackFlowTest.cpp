@@ -105,7 +105,7 @@ TEST_F(PlaybackFlowTest, EndOfTheLastFileStops) {
 // walk/ holds three 20 s clips: no end moves the list on between the steps.
 TEST_F(PlaybackFlowTest, SkipWalksTheFolderWithRealFiles) {
     ASSERT_TRUE(playLogic->openFile(clipPath("walk/b.mp4")));
-    ASSERT_TRUE(waitFor([this] { return playLogic->mediaPlayer->getTime() > 0; }, startMs));
+    ASSERT_TRUE(waitFor([] { return playLogic->mediaPlayer->getTime() > 0; }, startMs));
     const struct {
         int direction;
         const char* file;
@@ -115,7 +115,7 @@ TEST_F(PlaybackFlowTest, SkipWalksTheFolderWithRealFiles) {
         playLogic->skip(step.direction);
         EXPECT_EQ(current(), QString::fromUtf8(step.file));
         // A file that reports no position yet is not skipped, so wait for one.
-        EXPECT_TRUE(waitFor([this] { return playLogic->mediaPlayer->getTime() > 0; }, startMs));
+        EXPECT_TRUE(waitFor([] { return playLogic->mediaPlayer->getTime() > 0; }, startMs));
     }
 }
 

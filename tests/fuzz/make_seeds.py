@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target (tests/fuzz/corpus/<target>/).
+
+The targets read their input through libFuzzer's FuzzedDataProvider, which takes bytes and
+strings from the front of the input and numbers from its back; Input lays seeds out the
+same way. Run it again after changing what a target reads.
+"""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Input:
+    def __init__(self):
+        self.front = bytearray()
+        self.back = bytearray()  # in the order the target takes it
+
+    def bytes(self, data):
+        self.front += data
+        return self
+
+    def string(self, data):
+        # A random-length string ends at a backslash followed by anything but a backslash.
+        self.front += data.replace(b"\\", b"\\\\") + b"\\n"
+        return self
+
+    def integer(self, offset, size):
+        # offset: the value minus the range's least; the first byte taken is the highest.
+        self.back += offset.to_bytes(size, "big")
+        return self
+
+    def boolean(self, value):
+        return self.integer(1 if value else 0, 1)
+
+    def small(self, value):  # a range of at most 256 values starting at 0
+        return self.integer(value, 1)
+
+    def done(self):
+        return bytes(self.front) + bytes(reversed(self.back))
+
+
+def placement_bytes(show, left, top, right, bottom, flags=0, length=44):
+    return struct.pack("<IIIiiiiiiii", length, flags, show, -1, -1, -1, -1, left, top, right, bottom)
+
+
+def screen(seed, x, y, w, h):
+    return (seed.integer(x + 32768, 2).integer(y + 32768, 2).integer(w, 2).integer(h, 2))
+
+
+def placement():
+    seeds = {}
+    # Two screens side by side, the primary one with a panel at its top.
+    for name, rect in {
+        "on-primary": (100, 100, 900, 700),
+        "off-every-screen": (4000, 200, 4700, 700),
+        "across-both": (1500, 100, 2300, 600),
+        "extreme": (-2**31, -2**31, 2**31 - 1, 2**31 - 1),
+    }.items():
+        s = Input().boolean(True).bytes(placement_bytes(3 if name == "extreme" else 1, *rect))
+        s.small(2)
+        screen(s, 0, 30, 1920, 1050)
+        screen(s, 1920, 0, 1280, 1024)
+        s.small(0)
+        seeds[name] = s.done()
+    s = Input().boolean(False).small(40).bytes(placement_bytes(1, 0, 0, 10, 10)[:40])
+    seeds["short"] = s.small(0).small(0).done()
+    return seeds
+
+
+def uri():
+    return {
+        "bus-plain": Input().small(0).bytes(b"file:///home/user/Videos/clip.mp4").done(),
+        "bus-escaped": Input().small(0).bytes(b"file://localhost/v/caf%C3%A9%20%FF.mp4").done(),
+        "bus-host": Input().small(0).bytes(b"file://other/v/a.mp4").done(),
+        "utf16": Input().small(1).bytes("file:///v/\udc80.mp4".encode("utf-16-le", "surrogatepass")).done(),
+        "args-plain": Input().small(2).bytes(b"/v/a b.mp4").done(),
+        "args-split": Input().small(2).bytes(b"--\0-x\0caf\xe9.mp4").done(),
+        "args-help": Input().small(2).bytes(b"--help\0more").done(),
+        # U+FEFF in a name came back dropped, naming another file.
+        "args-byte-order-mark": Input().small(2).bytes(b"\xf6\xef\xbb\xbf\0\xed\xb5\xbf").done(),
+    }
+
+
+PROBE, NEWFILE = 0x8000 + 503, 0x8000 + 504
+
+
+def request(message, wants):
+    return b"CRVL" + struct.pack("<II", message, wants)
+
+
+def channel():
+    path = "/v/clip.mp4".encode("utf-16-le")
+    seeds = {}
+
+    def stream(name, pieces, stores=None, closes=True):
+        s = Input().boolean(stores is not None)
+        if stores is not None:
+            kind, data = stores
+            s.small(kind).integer(len(data), 2).bytes(data)
+        s.boolean(closes)
+        for piece in pieces:
+            s.string(piece)
+        seeds[name] = s.done()
+
+    stream("probe", [request(PROBE, 1)])
+    stream("newfile", [request(NEWFILE, 0)], stores=(0, path))
+    stream("newfile-sent", [request(NEWFILE, 1)], stores=(0, path + b"\0\0junk"))
+    stream("pieces", [b"CR", b"VL\xf7\x81", b"\0\0\1\0\0\0"], closes=False)
+    stream("close-message", [request(0x0010, 1)])
+    stream("wrong-mark", [b"CRVX" + struct.pack("<II", PROBE, 1)])
+    stream("oversized", [request(PROBE, 1) + b"\xff" * 300])
+    stream("partial", [b"CRVL\xf7"], closes=False)
+    # A path starting with U+FFFE came back byte-swapped.
+    stream("swapped-mark-path", [request(NEWFILE, 0)],
+           stores=(0, "\ufffe/a.mp4".encode("utf-16-le", "surrogatepass")))
+    return seeds
+
+
+def folder():
+    s = Input()
+    for name in [b"a.mp4", b"B.MP4", b"c.txt", b".hidden.mp4", b"caf\xe9.mp4", b"x.mp4.part"]:
+        s.small(0).string(name)
+    s.small(2).string(b"dir.mp4")
+    s.small(3).string(b"fifo.mp4")
+    s.small(0).string(b"with/slash.mp4")
+    return {"mixed": s.done(), "one": Input().small(0).string(b"clip.mp4").done()}
+
+
+def registry():
+    def text(s, pick):  # one of the target's names; the typed-in string before it is empty
+        return s.small(3).small(pick)
+
+    def integer64(s, value):
+        return s.small(1).integer(value + 2**63, 8)
+
+    seeds = {}
+    seeds["text-file"] = Input().boolean(True).string(b"not a database at all").done()
+    seeds["empty-file"] = Input().boolean(True).string(b"").done()
+    seeds["sqlite-header"] = Input().boolean(True).string(
+        b"SQLite format 3\0" + b"\x10\0\1\1" + b"\0" * 80).done()
+    # A database of our shape holding a key and a value, and one of another program's.
+    s = Input().boolean(False).small(0).small(0).boolean(False).boolean(True).small(2)
+    s.boolean(True)
+    text(text(s, 1), 1)
+    s.boolean(False)
+    text(text(text(s, 1), 2), 2)
+    integer64(integer64(s, 1), 0x41)
+    seeds["ours"] = text(text(s, 4), 2).done()
+    s = Input().boolean(False).small(1).small(1).boolean(True).boolean(False).integer(7 + 2**31, 4)
+    seeds["another-program"] = text(text(s.small(0), 4), 2).done()
+    return seeds
+
+
+def main():
+    makers = {"placement": placement, "uri": uri, "channel": channel, "folder": folder,
+              "registry": registry}
+    for target, make in makers.items():
+        folder_path = os.path.join(HERE, "corpus", target)
+        os.makedirs(folder_path, exist_ok=True)
+        for name, data in make().items():
+            with open(os.path.join(folder_path, name), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,89 @@
+// File names from outside: a URI from the session bus (an open request) and the program's
+// arguments.
+
+#include "Check.h"
+
+#include "app/CommandLine.h"
+#include "platform/FileUri.h"
+#include "platform/PathBytes.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// The path's bytes as a file URI, every byte but unreserved ASCII and '/' escaped.
+QString uriOf(const QByteArray& bytes) {
+    return QStringLiteral("file://") +
+           QString::fromLatin1(bytes.toPercentEncoding(QByteArrayLiteral("/")));
+}
+
+void checkUri(QStringView uri) {
+    const auto path = localFileFromUri(uri);
+    if (!path)
+        return;
+    const QByteArray bytes = pathBytes(*path);
+    // An absolute local path without NUL, whose bytes name it exactly.
+    FUZZ_CHECK(bytes.startsWith('/'));
+    FUZZ_CHECK(!bytes.contains('\0'));
+    FUZZ_CHECK(pathFromBytes(bytes) == *path);
+    // The same file, written out again, is read the same way.
+    const auto again = localFileFromUri(uriOf(bytes));
+    FUZZ_CHECK(again && *again == *path);
+}
+
+void checkCommandLine(const QByteArray& bytes) {
+    // NUL ends each argument, as it does in a real argv.
+    std::vector<QByteArray> args{QByteArrayLiteral("corvilo")};
+    for (const QByteArray& arg : bytes.split('\0'))
+        args.push_back(arg);
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = int(args.size());
+
+    const CommandLine line = parseCommandLine(argc, argv.data());
+    const QByteArray first = args[1];
+    if (first == "--help" || first == "--version") {
+        FUZZ_CHECK(line.action ==
+                   (first == "--help" ? CommandLine::Action::help : CommandLine::Action::version));
+        FUZZ_CHECK(line.file.isEmpty());
+        return;
+    }
+    FUZZ_CHECK(line.action == CommandLine::Action::play);
+    // The file is the arguments' exact bytes, joined by blanks.
+    QByteArrayList named;
+    for (int i = first == "--" ? 2 : 1; i < argc; ++i)
+        named << args[size_t(i)];
+    FUZZ_CHECK(pathBytes(line.file) == named.join(' '));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const int kind = input.ConsumeIntegralInRange(0, 2);
+    const std::vector<char> rest = input.ConsumeRemainingBytes<char>();
+    const QByteArray bytes(rest.data(), qsizetype(rest.size()));
+    switch (kind) {
+    case 0: // the bus carries UTF-8 text
+        checkUri(QString::fromUtf8(bytes));
+        break;
+    case 1: // any UTF-16, lone surrogates too
+        checkUri(
+            QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
+        break;
+    default:
+        checkCommandLine(bytes);
+        break;
+    }
+    return 0;
+}
