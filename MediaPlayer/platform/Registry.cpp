@@ -148,6 +148,28 @@ const char* heldFolderVfs() {
     return registered ? vfs.zName : nullptr;
 }
 
+// Every object of a database with its definition, one a line, as the library keeps them.
+constexpr const char* shapeSql =
+    "SELECT group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), char(10))"
+    " FROM (SELECT type, name, sql FROM sqlite_master ORDER BY type, name)";
+
+// What our schema looks like once made, asked of the library itself on a database in memory.
+const QString& ourShape() {
+    static const QString shape = [] {
+        QString text;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            exec(db, schemaSql) == SQLITE_OK) {
+            Statement question(db, shapeSql);
+            if (question.step() == SQLITE_ROW)
+                text = question.text(0);
+        }
+        sqlite3_close(db);
+        return text;
+    }();
+    return shape;
+}
+
 // Opens the checked file, checks that it is a sound database of ours and gives it its
 // tables.
 Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
@@ -169,18 +191,14 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
     // statement is finished before the next, so the transaction can end.
     QString verdict;
     std::int64_t id = 0;
-    std::int64_t tables = 0;
-    std::int64_t ourTables = 0;
+    QString shape;
     const std::pair<const char*, std::function<void(const Statement&)>> questions[] = {
         {"PRAGMA quick_check", [&](const Statement& s) { verdict = s.text(0); }},
         {"PRAGMA application_id", [&](const Statement& s) { id = s.integer(0); }},
-        {"SELECT count(*), count(CASE WHEN type = 'table' AND name IN ('keys', 'vals')"
-         " THEN 1 END) FROM sqlite_master",
-         [&](const Statement& s) {
-             tables = s.integer(0);
-             ourTables = s.integer(1);
-         }},
+        {shapeSql, [&](const Statement& s) { shape = s.text(0); }},
     };
+    if (ourShape().isEmpty())
+        return Outcome::failed;
     int rc = exec(*db, "BEGIN");
     for (const auto& [sql, take] : questions) {
         if (rc != SQLITE_OK)
@@ -199,11 +217,14 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
     }
     if (verdict != QLatin1String("ok"))
         return Outcome::damaged;
+    // Ours only with exactly our tables: a store with tables of another shape (or triggers,
+    // views, indexes of someone else's) would refuse every write and never be replaced.
+    const bool ourTables = shape == ourShape();
     if (id == applicationId)
-        return Outcome::ok;
+        return ourTables ? Outcome::ok : Outcome::damaged;
     // Somebody else's database; our own tables without the id are still ours (the id is
-    // then written below).
-    if (tables != 0 && !(id == 0 && tables == 2 && ourTables == 2))
+    // then written below). An empty database is new.
+    if (!shape.isEmpty() && !(id == 0 && ourTables))
         return Outcome::damaged;
 
     // A new file: made ours in one transaction, which another copy may be running too.

@@ -89,9 +89,8 @@ void bindAny(sqlite3_stmt* statement, int column, FuzzedDataProvider& input) {
 }
 
 // A database the registry could have written, with tables and rows of any shape. Whatever
-// sqlite refuses to store is simply not there. True when it carries the registry's mark, or
-// none, but tables of another shape.
-bool makeDatabase(const QByteArray& file, FuzzedDataProvider& input) {
+// sqlite refuses to store is simply not there.
+void makeDatabase(const QByteArray& file, FuzzedDataProvider& input) {
     sqlite3* db = nullptr;
     FUZZ_CHECK(sqlite3_open(file.constData(), &db) == SQLITE_OK);
     const char* const keys = input.PickValueInArray(keysTables);
@@ -118,9 +117,6 @@ bool makeDatabase(const QByteArray& file, FuzzedDataProvider& input) {
         sqlite3_finalize(insert);
     }
     FUZZ_CHECK(sqlite3_close(db) == SQLITE_OK);
-    // The registry also adopts a file whose only tables are named as its own and that has no
-    // mark yet.
-    return (id == applicationId || id == 0) && (keys != keysTables[0] || vals != valsTables[0]);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -154,13 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool rawBytes = input.ConsumeBool();
     QByteArray original;
-    bool ownButReshaped = false;
     if (rawBytes) {
         const std::string bytes = input.ConsumeRandomLengthString(16384);
         original = QByteArray(bytes.data(), qsizetype(bytes.size()));
         FUZZ_CHECK(writeFile(place.file(), original));
     } else {
-        ownButReshaped = makeDatabase(QFile::encodeName(place.file()), input);
+        makeDatabase(QFile::encodeName(place.file()), input);
         original = contentOf(place.file());
     }
 
@@ -183,16 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto written = RegistryKey::create(subKey);
     const QByteArray value("\x01\x02\x03\x04", 4);
-    // A store the registry takes for its own whose tables have another shape is not taken for
-    // damaged yet: writes to it fail and it stays. Everything else must take the value.
-    if (!ownButReshaped) {
-        FUZZ_CHECK(written);
-        FUZZ_CHECK(written->write(valueName, REG_BINARY, value));
-        const auto back = written->read(valueName);
-        FUZZ_CHECK(back && back->type == REG_BINARY && back->data == value);
-    } else if (written) {
-        written->write(valueName, REG_BINARY, value);
-    }
+    // Whatever was there, the store must take the value.
+    FUZZ_CHECK(written);
+    FUZZ_CHECK(written->write(valueName, REG_BINARY, value));
+    const auto back = written->read(valueName);
+    FUZZ_CHECK(back && back->type == REG_BINARY && back->data == value);
 
     // A store moved aside keeps its bytes; nothing else in the folder but the store's own
     // files, and nothing beside the folder changed.

@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
 
 #include <csignal>
 #include <cstdio>
@@ -344,6 +346,18 @@ struct Damage {
     void (*apply)(const QString& file);
 };
 
+// The store's tables made again without the value's data column, with or without our id.
+void reshape(const QString& path, bool keepId) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const std::string sql = std::string("DROP TABLE vals;"
+                                        "CREATE TABLE vals(key TEXT, fold TEXT, name TEXT,"
+                                        " type INTEGER, PRIMARY KEY(key, fold));") +
+                            (keepId ? "" : "PRAGMA application_id=0;");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 using DamagedRegistryTest = CaseTest<RegistryTest, Damage>;
 
 // A damaged or foreign file is kept under another name and a new database takes its place.
@@ -375,28 +389,44 @@ TEST_P(DamagedRegistryTest, IsMovedAsideAndTheRegistryWorksAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, DamagedRegistryTest,
-    testing::Values(Damage{"NotADatabase",
-                           [](const QString& path) {
-                               QFile f(path);
-                               ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                               f.write(QByteArray("this is not a database\n").repeated(300));
-                           }},
-                    Damage{"DamagedPage",
-                           [](const QString& path) {
-                               QFile f(path);
-                               ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                               ASSERT_GT(f.size(), 3 * 4096);
-                               f.seek(2 * 4096);
-                               f.write(filled(4096, 0x5A));
-                           }},
-                    Damage{"AnotherProgramsDatabase",
-                           [](const QString& path) {
-                               // The application id in the header says whose database it is.
-                               QFile f(path);
-                               ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                               f.seek(68);
-                               f.write("ABCD");
-                           }}),
+    testing::Values(
+        Damage{"NotADatabase",
+               [](const QString& path) {
+                   QFile f(path);
+                   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                   f.write(QByteArray("this is not a database\n").repeated(300));
+               }},
+        Damage{"DamagedPage",
+               [](const QString& path) {
+                   QFile f(path);
+                   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                   ASSERT_GT(f.size(), 3 * 4096);
+                   f.seek(2 * 4096);
+                   f.write(filled(4096, 0x5A));
+               }},
+        // Found by fuzzing: tables of our names in another shape were taken
+        // for ours, and every write then failed for good.
+        Damage{"OurIdWithTablesOfAnotherShape", [](const QString& path) { reshape(path, true); }},
+        Damage{"NoIdAndTablesOfAnotherShape", [](const QString& path) { reshape(path, false); }},
+        Damage{"OurTablesWithATriggerThatRefusesWrites",
+               [](const QString& path) {
+                   sqlite3* db = nullptr;
+                   ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+                   EXPECT_EQ(sqlite3_exec(db,
+                                          "CREATE TRIGGER refuse BEFORE INSERT ON vals"
+                                          " BEGIN SELECT RAISE(ABORT, 'no'); END",
+                                          nullptr, nullptr, nullptr),
+                             SQLITE_OK);
+                   sqlite3_close(db);
+               }},
+        Damage{"AnotherProgramsDatabase",
+               [](const QString& path) {
+                   // The application id in the header says whose database it is.
+                   QFile f(path);
+                   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                   f.seek(68);
+                   f.write("ABCD");
+               }}),
     caseName);
 
 // The config home (~/.config) may be a link; only the store's own folder and file may not.
