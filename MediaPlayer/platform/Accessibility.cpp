@@ -1,5 +1,7 @@
 #include "platform/Accessibility.h"
 
+#include "platform/ObjectTree.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
@@ -7,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -15,6 +18,8 @@ constexpr int announceIntervalMs = 1000;
 
 // A widget's description, kept as its child so that it goes with it.
 class Described : public QObject {
+    Q_OBJECT
+
 public:
     Described(QWidget* widget, AccessibleDescription d)
         : QObject(widget), description(std::move(d)) {
@@ -27,9 +32,7 @@ public:
 };
 
 Described* describedOf(const QObject* object) {
-    return object != nullptr ? object->findChild<Described*>(QStringLiteral("corvilo.accessible"),
-                                                             Qt::FindDirectChildrenOnly)
-                             : nullptr;
+    return directChildOf<Described>(object, QStringLiteral("corvilo.accessible"));
 }
 
 QAccessible::Role roleOf(AccessibleKind kind) {
@@ -140,8 +143,14 @@ public:
         const AccessibleDescription* d = description();
         if (d == nullptr || !d->setTo || !widget()->isEnabled())
             return;
+        // A reader may send anything a double holds: not-a-number or an infinity has no
+        // place on the slider, and converting it to the player's integers is undefined.
+        bool isNumber = false;
+        const double wanted = v.toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(wanted))
+            return;
         const double top = maximumValue().toDouble();
-        d->setTo(std::clamp(v.toDouble(), 0.0, top));
+        d->setTo(std::clamp(wanted, 0.0, top));
     }
     QVariant maximumValue() const override {
         const AccessibleDescription* d = description();
@@ -205,6 +214,12 @@ void describeAccessible(QWidget* widget, AccessibleDescription description) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 
+void forgetAccessible(QWidget* widget) {
+    // Interfaces the reader already holds read the description at every question: without
+    // one they answer as a plain widget, and nothing they reach can be gone.
+    delete describedOf(widget);
+}
+
 void announceValueChange(QWidget* widget) {
     Described* info = describedOf(widget);
     if (info == nullptr || !QAccessible::isActive() || info->announcePending)
@@ -232,3 +247,5 @@ void announceCheckedChange(QWidget* widget) {
 }
 
 } // namespace platform
+
+#include "Accessibility.moc"

@@ -38,6 +38,9 @@ struct AccessibleDescription {
 void installAccessibility();
 // Describes the widget (before it is first asked about), or replaces its description.
 void describeAccessible(QWidget* widget, AccessibleDescription description);
+// Takes the description away (and any announcement still pending for it), for a widget that
+// outlives what its description reads: the widget then answers as a plain one.
+void forgetAccessible(QWidget* widget);
 // Tells listeners that a slider's value changed. While it keeps changing, they hear of it
 // at most once a second, and always of the last value.
 void announceValueChange(QWidget* widget);

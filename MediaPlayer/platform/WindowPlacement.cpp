@@ -1,5 +1,7 @@
 #include "platform/WindowPlacement.h"
 
+#include "platform/ObjectTree.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -55,6 +57,8 @@ QMargins currentFrameMargins(const QWidget* window) {
 // after it are where the frame is seen; without this a window maximised before any move
 // would lose its frame from the placement.
 class FrameWatch : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
 
@@ -81,7 +85,7 @@ protected:
 };
 
 void watchFrame(QWidget* window) {
-    if (window->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+    if (directChildOf<FrameWatch>(window) != nullptr)
         return;
     window->installEventFilter(new FrameWatch(window));
 }
@@ -289,3 +293,5 @@ QRect fitOnScreens(const RECT& outer) {
 }
 
 } // namespace platform
+
+#include "WindowPlacement.moc"

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Foreground.h"
 #include "platform/InstanceChannel.h"
+#include "platform/ObjectTree.h"
 #include "platform/Registry.h"
 #include "platform/Window.h"
 #include "playback/PlayLogic.h"
@@ -108,7 +109,7 @@ bool publishMainWindow(const QString& displayName, QWidget* window) {
     if (!platform::isWindow(window))
         return false;
     // Listening comes first: a copy that reads the handle must find someone to answer.
-    if (window->findChild<platform::InstanceChannel*>() == nullptr &&
+    if (platform::directChildOf<platform::InstanceChannel>(window) == nullptr &&
         platform::InstanceChannel::listenFor(window, {WM_APP_PROBE, WM_APP_NEWFILE}) == nullptr)
         return false;
     const auto key = openHandOffKey(displayName);

@@ -67,6 +67,14 @@ void describeBarForAccessibility(PlayBar& bar) {
             platform::describeAccessible(control, describe(bar, row, control));
 }
 
+void forgetBarForAccessibility(PlayBar& bar) {
+    // The descriptions read the bar; its windows outlive it until their deferred deletion,
+    // and a reader asking in between must not reach a bar that is gone.
+    for (const BarControl& row : barControls())
+        if (QWidget* control = bar.control(row.id))
+            platform::forgetAccessible(control);
+}
+
 QString spokenTime(long long elapsedMs, long long totalMs) {
     return bar::formatTime(elapsedMs, kindVlc) + QStringLiteral(" of ") +
            bar::formatTime(totalMs, kindVlc);

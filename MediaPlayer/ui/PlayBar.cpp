@@ -110,6 +110,7 @@ void PlayBar::drawSkin(QPainter& painter, const QRect& target, const QImage* ima
 }
 
 PlayBar::~PlayBar() {
+    forgetBarForAccessibility(*this);
     if (platform::getCapture() == hwnd)
         platform::releaseCapture();
     if (platform::isWindow(window))

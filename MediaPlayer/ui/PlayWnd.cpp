@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -143,10 +144,16 @@ void PlayWnd::layoutChildren() {
         linkHwnd->setGeometry(w - link.width() - linkMargin, linkMargin, link.width(),
                               link.height());
     }
-    // The render window starts below the credit line and runs 5 pixels past the bottom
-    // edge, where it is clipped.
     if (platform::isWindow(renderHwnd))
-        renderHwnd->setGeometry(0, linkHeight + 10, w, h - linkHeight - 5);
+        renderHwnd->setGeometry(renderWindowRect(QSize(w, h), linkHeight));
+}
+
+QRect renderWindowRect(QSize video, int linkHeight) {
+    // Below the credit line and no further down than the video window: the engine centres
+    // the picture in all of the render window, so any part of it under the control bar would
+    // take the picture's bottom edge with it.
+    const int top = linkHeight + 10;
+    return QRect(0, top, video.width(), std::max(0, video.height() - top));
 }
 
 bool PlayWnd::logoShown() const {

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 
@@ -75,6 +77,10 @@ private:
     PlayWnd() = default;
     static PlayWnd* self;
 };
+
+// The render window's place in a video window of the given size: below the credit line of
+// the given height, down to the video window's bottom edge.
+QRect renderWindowRect(QSize video, int linkHeight);
 
 LRESULT videoDialogProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT renderDialogProc(QWidget* window, UINT message, WPARAM wParam, LPARAM lParam);

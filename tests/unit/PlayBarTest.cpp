@@ -1,5 +1,6 @@
 #include "NamedCases.h"
 #include "PlayerFixture.h"
+#include "Waiting.h"
 
 #include "platform/Accessibility.h"
 #include "platform/AppGlobals.h"
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -530,6 +533,80 @@ TEST_F(PlayBarTest, ButtonsThatCannotActSayTheyAreDisabled) {
         processEvents();
         EXPECT_TRUE(posted.empty()) << "a disabled button does nothing";
     }
+}
+
+// A reader may set any double: what is no number moves nothing, anything else is kept within
+// the slider's range.
+TEST_F(PlayBarTest, SlidersIgnoreValuesThatAreNoNumberAndClampTheRest) {
+    platform::installAccessibility();
+    makeBar(800);
+    play(3, 100'000, 12'000);
+    QAccessibleValueInterface* time = accessible(bar->control(IDC_TIME_BAR))->valueInterface();
+    QAccessibleValueInterface* volume = accessible(bar->control(IDC_VOLUME_BAR))->valueInterface();
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(volume, nullptr);
+    playLogic->setVolume(60);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    log->clear();
+    for (const QVariant& bad : {QVariant(std::numeric_limits<double>::quiet_NaN()), QVariant(inf),
+                                QVariant(-inf), QVariant(QStringLiteral("loud"))}) {
+        SCOPED_TRACE(bad.toString().toStdString());
+        time->setCurrentValue(bad);
+        volume->setCurrentValue(bad);
+        EXPECT_EQ(playLogic->volume, 60);
+        EXPECT_FALSE(playLogic->muted);
+        EXPECT_TRUE(log->empty()) << "no seek";
+    }
+    volume->setCurrentValue(1e300);
+    EXPECT_EQ(playLogic->volume, 100);
+    volume->setCurrentValue(-1e300);
+    EXPECT_EQ(playLogic->volume, 0);
+    time->setCurrentValue(1e300);
+    EXPECT_TRUE(logged("setTime 100000"));
+}
+
+// The bar's windows outlive it until their deferred deletion; a reader asking about them then
+// must find nothing of the bar, not read what it left behind.
+TEST_F(PlayBarTest, ControlsOutlivingTheBarAnswerWithoutIt) {
+    platform::installAccessibility();
+    makeBar(800);
+    play(3, 100'000, 12'000);
+    QPointer<QWidget> timeSlider = bar->control(IDC_TIME_BAR);
+    QPointer<QWidget> mute = bar->control(IDC_MUTE);
+    QAccessibleInterface* time = accessible(timeSlider);
+    QAccessibleInterface* toggle = accessible(mute);
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(time->text(QAccessible::Value), QStringLiteral("00:00:12 of 00:01:40"));
+    // An announcement is still waiting when the bar goes.
+    QAccessible::setActive(true);
+    bar->elapsedMs = 13'000;
+    platform::announceValueChange(timeSlider);
+    platform::announceValueChange(timeSlider);
+
+    PlayBar::deleteInstance();
+    bar = nullptr;
+    ASSERT_FALSE(timeSlider.isNull()) << "the windows go later, with the event loop";
+    log->clear();
+    (void)time->text(QAccessible::Value);
+    (void)time->text(QAccessible::Name);
+    (void)time->state();
+    if (QAccessibleValueInterface* value = time->valueInterface()) {
+        (void)value->currentValue();
+        (void)value->maximumValue();
+        value->setCurrentValue(50);
+    }
+    if (QAccessibleActionInterface* action = toggle->actionInterface())
+        for (const QString& name : action->actionNames())
+            action->doAction(name);
+    (void)toggle->state();
+    EXPECT_TRUE(log->empty()) << "nothing reached the engine";
+    // The pending announcement is due within the second: it must not go out about a bar
+    // that is gone.
+    holdsFor([] { return true; }, 1200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(timeSlider.isNull());
+    QAccessible::setActive(false);
 }
 
 // --- auto-hide -----------------------------------------------------------------------------

@@ -434,11 +434,35 @@ TEST_F(VideoWindowTest, CreditLinkSitsTopRightAndOpensTheMakersSite) {
     EXPECT_EQ(openedUrls, QStringList{QString::fromUtf16(product::makerUrl)});
 }
 
-TEST_F(VideoWindowTest, WithoutTheLinkTheRenderWindowStartsTenPixelsDown) {
+// The engine centres the picture in the whole render window: any part of it below the video
+// window would hide the bottom of every picture narrower than the window.
+TEST_F(VideoWindowTest, TheRenderWindowEndsAtTheVideoWindowsBottomEdge) {
+    openAndSet(statePlaying);
+    const QRect video = playWnd->hwnd->rect();
+    const QRect render = playWnd->renderHwnd->geometry();
+    EXPECT_EQ(render.top(), playWnd->linkHwnd->height() + 10);
+    EXPECT_EQ(render.bottom(), video.bottom());
+    EXPECT_EQ(render.width(), video.width());
+
     platform::destroyWindow(playWnd->linkHwnd);
     openAndSet(statePlaying);
-    EXPECT_EQ(playWnd->renderHwnd->geometry(),
-              QRect(0, 10, playWnd->hwnd->width(), playWnd->hwnd->height() - 5));
+    EXPECT_EQ(playWnd->renderHwnd->geometry(), QRect(0, 10, video.width(), video.height() - 10));
+}
+
+TEST(RenderWindowRect, LiesBelowTheLinkAndWithinTheVideoWindow) {
+    const struct {
+        const char* name;
+        QSize video;
+        int link;
+        QRect render;
+    } cases[] = {
+        {"the first window", {672, 420}, 15, {0, 25, 672, 395}},
+        {"no link", {640, 360}, 0, {0, 10, 640, 350}},
+        {"shorter than the link's strip", {300, 20}, 15, {0, 25, 300, 0}},
+        {"no height at all", {300, 0}, 0, {0, 10, 300, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderWindowRect(c.video, c.link), c.render) << c.name;
 }
 
 } // namespace
