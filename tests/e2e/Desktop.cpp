@@ -227,6 +227,16 @@ Player::Player(const Launch& l) : launch(l) {}
 
 Player::~Player() {
     kill();
+    // A sanitizer's report ends the program with its stack on stderr, which no test reads
+    // unless something else failed: every player started is checked for one.
+    const QString said = errorOutput();
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        const qsizetype at = said.indexOf(QLatin1String(mark));
+        if (at >= 0) {
+            ADD_FAILURE() << "the program's sanitizer report:\n" << said.mid(at).toStdString();
+            break;
+        }
+    }
 }
 
 bool Player::start(int timeoutMs) {
