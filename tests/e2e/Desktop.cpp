@@ -126,6 +126,15 @@ QString activeWindow() {
     return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
 }
 
+QString focusedWindow() {
+    bool ok = false;
+    const qulonglong id =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, 3000, &ok)
+            .trimmed()
+            .toULongLong();
+    return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
 QStringList stackingOrder() {
     const QString list = QString::fromUtf8(
         runTool(QStringLiteral("xprop"),
@@ -408,7 +417,10 @@ bool Player::openThroughDialog(const QString& path) {
     for (const TopWindow& w : dialogs()) {
         if (w.title != caption || !activate(w.id))
             continue;
-        // The file name field has the focus when the dialog opens.
+        // Typed keys go where the keyboard focus is, which may come a moment after the window
+        // manager calls the dialog active; within the dialog the file name field has it.
+        if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
+            return false;
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
         pressKeys(QStringLiteral("Return"));
