@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 namespace e2e {
@@ -412,28 +413,34 @@ bool Player::waitForErrorOutput(const QString& text, int times, int timeoutMs) {
 
 bool Player::openThroughDialog(const QString& path) {
     const QString caption = QStringLiteral("Select File");
-    if (!keys(QStringLiteral("ctrl+o")) || !waitForDialog(caption, 3000))
+    // Which step failed, for the caller's failure to make sense.
+    const auto fail = [](const char* why) {
+        std::fprintf(stderr, "open through the dialog: %s\n", why);
         return false;
+    };
+    if (!keys(QStringLiteral("ctrl+o")) || !waitForDialog(caption, 3000))
+        return fail("no dialog came up");
     for (const TopWindow& w : dialogs()) {
         if (w.title != caption || !activate(w.id))
             continue;
         // Typed keys go where the keyboard focus is, which may come a moment after the window
         // manager calls the dialog active; within the dialog the file name field has it.
         if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
-            return false;
+            return fail("the dialog never got the keyboard focus");
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
         pressKeys(QStringLiteral("Return"));
         // Only the Open dialog must go: a file that cannot play may bring up its message.
-        return waitFor(
+        const bool gone = waitFor(
             [&] {
                 const auto open = dialogs();
                 return std::none_of(open.begin(), open.end(),
                                     [&](const TopWindow& d) { return d.title == caption; });
             },
             3000);
+        return gone || fail("the dialog stayed open");
     }
-    return false;
+    return fail("the dialog could not be activated");
 }
 
 std::optional<int> Player::closeAndWait(int timeoutMs) {
