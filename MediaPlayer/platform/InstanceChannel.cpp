@@ -141,14 +141,17 @@ void InstanceChannel::serve(QLocalSocket* socket) {
     if (socket->property("corvilo.served").toBool() || socket->bytesAvailable() < requestSize)
         return;
     socket->setProperty("corvilo.served", true);
-    const QByteArray bytes = socket->read(requestSize);
-    if (!bytes.startsWith(QByteArray(requestMark, sizeof requestMark))) {
+    // The fields are read at fixed places of a buffer of the request's size, so a short read
+    // is refused rather than read past its end.
+    std::array<char, requestSize> request{};
+    if (socket->read(request.data(), requestSize) != requestSize ||
+        std::memcmp(request.data(), requestMark, sizeof requestMark) != 0) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    const UINT message = qFromLittleEndian<std::uint32_t>(bytes.constData() + 4);
-    const bool wantsAnswer = qFromLittleEndian<std::uint32_t>(bytes.constData() + 8) != 0;
+    const UINT message = qFromLittleEndian<std::uint32_t>(request.data() + 4);
+    const bool wantsAnswer = qFromLittleEndian<std::uint32_t>(request.data() + 8) != 0;
     // The handler may run a loop of its own; the socket must outlive it or be noticed gone.
     QPointer<QLocalSocket> guard(socket);
     const LRESULT result = handler ? handler(message, !wantsAnswer) : 0;

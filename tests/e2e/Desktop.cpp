@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -131,6 +132,15 @@ QString activeWindow() {
     return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
 }
 
+QString focusedWindow() {
+    bool ok = false;
+    const qulonglong id =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, 3000, &ok)
+            .trimmed()
+            .toULongLong();
+    return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
 QStringList stackingOrder() {
     const QString list = QString::fromUtf8(
         runTool(QStringLiteral("xprop"),
@@ -246,6 +256,16 @@ Player::Player(const Launch& l) : launch(l) {}
 
 Player::~Player() {
     kill();
+    // A sanitizer's report ends the program with its stack on stderr, which no test reads
+    // unless something else failed: every player started is checked for one.
+    const QString said = errorOutput();
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        const qsizetype at = said.indexOf(QLatin1String(mark));
+        if (at >= 0) {
+            ADD_FAILURE() << "the program's sanitizer report:\n" << said.mid(at).toStdString();
+            break;
+        }
+    }
 }
 
 bool Player::start(int timeoutMs) {
@@ -421,25 +441,34 @@ bool Player::waitForErrorOutput(const QString& text, int times, int timeoutMs) {
 
 bool Player::openThroughDialog(const QString& path) {
     const QString caption = QStringLiteral("Select File");
-    if (!keys(QStringLiteral("ctrl+o")) || !waitForDialog(caption, 3000))
+    // Which step failed, for the caller's failure to make sense.
+    const auto fail = [](const char* why) {
+        std::fprintf(stderr, "open through the dialog: %s\n", why);
         return false;
+    };
+    if (!keys(QStringLiteral("ctrl+o")) || !waitForDialog(caption, 3000))
+        return fail("no dialog came up");
     for (const TopWindow& w : dialogs()) {
         if (w.title != caption || !activate(w.id))
             continue;
-        // The file name field has the focus when the dialog opens.
+        // Typed keys go where the keyboard focus is, which may come a moment after the window
+        // manager calls the dialog active; within the dialog the file name field has it.
+        if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
+            return fail("the dialog never got the keyboard focus");
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
         pressKeys(QStringLiteral("Return"));
         // Only the Open dialog must go: a file that cannot play may bring up its message.
-        return waitFor(
+        const bool gone = waitFor(
             [&] {
                 const auto open = dialogs();
                 return std::none_of(open.begin(), open.end(),
                                     [&](const TopWindow& d) { return d.title == caption; });
             },
             3000);
+        return gone || fail("the dialog stayed open");
     }
-    return false;
+    return fail("the dialog could not be activated");
 }
 
 std::optional<int> Player::closeAndWait(int timeoutMs) {

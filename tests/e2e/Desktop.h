@@ -45,6 +45,8 @@ void pressKeys(const QString& keys);
 bool activate(const QString& windowId);
 // The active window's id, as topWindows() writes it ("0x..."), or empty.
 QString activeWindow();
+// The window holding the keyboard focus, written the same way, or empty.
+QString focusedWindow();
 // The window manager's windows from bottom to top.
 QStringList stackingOrder();
 QSize screenSize();

@@ -28,11 +28,21 @@ ToolRun run(const QString& program, const QStringList& args, int timeoutMs = 120
     return result;
 }
 
+#ifdef CORVILO_SANITIZED
+// A sanitized tree has no release tree, and its test libraries would stop the unsanitized
+// packaged program: the unsanitized run checks the package.
+constexpr bool packageChecked = false;
+#else
+constexpr bool packageChecked = true;
+#endif
+
 // The package of the release tree that ./test builds the way README.md says, made with
 // its `package` target once for all the tests here.
 class PackageTest : public DesktopTest {
 protected:
     static void SetUpTestSuite() {
+        if (!packageChecked)
+            return;
         if (!QFileInfo::exists(releaseDir + QStringLiteral("/CMakeCache.txt"))) {
             made = {-1, QStringLiteral("no release tree in %1: ./test makes it").arg(releaseDir)};
             return;
@@ -44,6 +54,8 @@ protected:
     }
 
     void SetUp() override {
+        if (!packageChecked)
+            GTEST_SKIP() << "the package is checked by the unsanitized tests";
         DesktopTest::SetUp();
         ASSERT_EQ(made.code, 0) << made.out.toStdString();
         ASSERT_TRUE(QFileInfo::exists(packageFile)) << made.out.toStdString();

@@ -16,8 +16,9 @@ namespace {
 
 // A copy that hands its file over ends this soon after it was started.
 constexpr int handOffBoundMs = 2000;
-// Ten copies started at once share two processors and one running copy.
-constexpr int tenCopiesBoundMs = probeTimeoutMs + 3000;
+// Ten copies started at once take what the machine gives them: that each handed its file
+// over (no window of its own, a clean exit) is what counts, and this only ends a hang.
+constexpr int tenCopiesHangMs = 60000;
 
 // Copies started with a file while another copy may run. All of them share one settings
 // folder, so they meet through its registry as copies run by one user do.
@@ -262,7 +263,7 @@ TEST_F(SingleCopyTest, TenCopiesStartedAtOnceAllHandOverToTheRunningOne) {
     for (const QString& name : names)
         starting.push_back(&spawn(with({files.filePath(name)})));
     // Only the running copy's window, all along.
-    EXPECT_TRUE(endWithoutWindows(starting, 1, tenCopiesBoundMs));
+    EXPECT_TRUE(endWithoutWindows(starting, 1, tenCopiesHangMs));
     for (Player* p : starting)
         EXPECT_EQ(p->waitForExit(0), 0);
 

@@ -8,6 +8,7 @@
 #include "ui/PlayWnd.h"
 
 #include <QElapsedTimer>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,11 +39,33 @@ protected:
 
 constexpr int startMs = 5000;
 
+// Counts the main timer's ticks as they begin, and when the last one began.
+class TickWatch : public QObject {
+public:
+    explicit TickWatch(QObject* window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == timerId) {
+            ++ticks;
+            lastTickMs = clock.elapsed();
+        }
+        return false;
+    }
+
+    QElapsedTimer clock;
+    int ticks = 0;
+    qint64 lastTickMs = -1;
+};
+
 } // namespace
 
-// The end is seen at three phases a third of a second apart, shifted by pausing for that
-// long, so a slower timer cannot pass by lining up with the clip's length.
+// The first tick after the end moves on, and it comes when the timer is due; what moving on
+// costs (stopping one file, opening the next) is the machine's, not the timer's. The end is
+// seen at three phases a third of a second apart, shifted by pausing for that long, so a
+// slower timer cannot pass by lining up with the clip's length.
 TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
+    TickWatch watch(mainWindow);
+    watch.clock.start();
     for (const int shiftMs : {0, 333, 666}) {
         SCOPED_TRACE(shiftMs);
         ASSERT_TRUE(playLogic->openFile(clipPath("folder/a.mp4")));
@@ -57,10 +80,11 @@ TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
 
         // Polled far more often than the timer ticks, so the moment of the end is seen.
         ASSERT_TRUE(waitFor([this] { return state() == stateEnded; }, startMs, 2));
-        QElapsedTimer sinceEnd;
-        sinceEnd.start();
-        ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, 2000, 2));
-        EXPECT_LE(sinceEnd.elapsed(), mainTimerPeriodMs + 150);
+        const qint64 endMs = watch.clock.elapsed();
+        const int ticksAtEnd = watch.ticks;
+        ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, startMs, 2));
+        EXPECT_EQ(watch.ticks, ticksAtEnd + 1) << "ticks it took to move on";
+        EXPECT_LE(watch.lastTickMs - endMs, mainTimerPeriodMs + 150);
         EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
         EXPECT_EQ(playLogic->playList.currentIndex(), 1);
     }
