@@ -18,10 +18,10 @@ struct TrackChoice {
 
 // The desktop's language settings as the environment holds them.
 struct LanguageSettings {
-    QString language; // LANGUAGE: "fr:en", most wanted first
-    QString lcAll;    // LC_ALL, LC_MESSAGES, LANG: "fr_FR.UTF-8"; the first set one counts
-    QString lcMessages;
-    QString lang;
+    QString language = {}; // LANGUAGE: "fr:en", most wanted first
+    QString lcAll = {};    // LC_ALL, LC_MESSAGES, LANG: "fr_FR.UTF-8"; the first set counts
+    QString lcMessages = {};
+    QString lang = {};
 };
 
 // The languages the user reads, most wanted first, without repeats. "C" and "POSIX" name none.

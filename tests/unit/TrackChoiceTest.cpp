@@ -152,28 +152,29 @@ const QString longTitle(300, u'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackNameTest,
-    testing::Values(
-        NameCase{"Language", track(2, "fra"), 2, "French"},
-        NameCase{"LanguageAndTitle", track(2, "fra", "Commentary"), 2, "French - Commentary"},
-        NameCase{"TitleSaysTheLanguage", track(1, "eng", "english"), 1, "English"},
-        NameCase{"TitleOnly", track(1, "", "Director's cut"), 1, "Director's cut"},
-        NameCase{"Neither", track(5, "und", ""), 3, "Track 3"},
-        NameCase{"UnknownTag", track(5, "qqq", ""), 4, "Track 4"},
-        NameCase{"BlankTitle", track(5, "", " \t\n "), 2, "Track 2"},
-        NameCase{"ControlCharacters",
-                 track(5, "",
-                       "a\tb\nc\x01"
-                       "d\xe2\x80\xa8"
-                       "e"),
-                 1, "a b c d e"},
-        NameCase{"LongTitleCut", track(5, "", longTitle.toUtf8().constData()), 1,
-                 QString(maxTrackNameLength - 1, u'x') + QChar(0x2026)},
-        NameCase{"NotCutInsideAPair",
-                 track(5, "",
-                       (QString(maxTrackNameLength - 2, u'x') + QString(10, QChar(0x1F600)))
-                           .toUtf8()
-                           .constData()),
-                 1, QString(maxTrackNameLength - 2, u'x') + QChar(0x2026)}),
+    testing::Values(NameCase{"Language", track(2, "fra"), 2, "French"},
+                    NameCase{"LanguageAndTitle", track(2, "fra", "Commentary"), 2,
+                             "French - Commentary"},
+                    NameCase{"TitleSaysTheLanguage", track(1, "eng", "english"), 1, "English"},
+                    NameCase{"TitleOnly", track(1, "", "Director's cut"), 1, "Director's cut"},
+                    NameCase{"Neither", track(5, "und", ""), 3, "Track 3"},
+                    NameCase{"UnknownTag", track(5, "qqq", ""), 4, "Track 4"},
+                    NameCase{"BlankTitle", track(5, "", " \t\n "), 2, "Track 2"},
+                    NameCase{"ControlCharacters",
+                             track(5, "",
+                                   "a\tb\nc\x01"
+                                   "d\xe2\x80\xa8"
+                                   "e"),
+                             1, "a b c d e"},
+                    NameCase{"LongTitleCut", track(5, "", longTitle.toUtf8().constData()), 1,
+                             QString(maxTrackNameLength - 1, u'x') + QChar(0x2026)},
+                    NameCase{"NotCutInsideAPair",
+                             track(5, "",
+                                   (QString(maxTrackNameLength - 2, u'x') +
+                                    QString::fromUtf8("\xF0\x9F\x98\x80").repeated(10))
+                                       .toUtf8()
+                                       .constData()),
+                             1, QString(maxTrackNameLength - 2, u'x') + QChar(0x2026)}),
     caseName);
 
 TEST(TrackFeedbackTest, SaysWhichOfHowMany) {
