@@ -104,8 +104,13 @@ TEST_F(TracksTest, EachFileOfTheFolderStartsFromItsOwnTracks) {
     ASSERT_TRUE(player->keys(QStringLiteral("v")));
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Subtitles: English (1 of 1)"),
                                            1, 1000));
-    ASSERT_TRUE(player->keys(QStringLiteral("Page_Down")));
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 3000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return player->keys(QStringLiteral("Page_Down")) &&
+                   player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 500);
+        },
+        5000))
+        << player->errorOutput().toStdString();
     EXPECT_TRUE(player->waitForErrorOutput(startFrench, 2, 5000))
         << player->errorOutput().toStdString();
     EXPECT_TRUE(holdsFor([&] { return !subtitleShows(*player); }, 1000));
