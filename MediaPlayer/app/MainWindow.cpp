@@ -64,6 +64,20 @@ const Command commandTable[] = {
     {ID_BACKWARD, onController<[](PlayLogic& p) { p.seekStep(-1); }>},
     {ID_VOLUME_UP, onController<[](PlayLogic& p) { p.stepVolume(+1); }>},
     {ID_VOLUME_DOWN, onController<[](PlayLogic& p) { p.stepVolume(-1); }>},
+    {ID_NEXT_AUDIO_TRACK, onController<[](PlayLogic& p) { p.stepAudioTrack(); }>},
+    {ID_NEXT_SUBTITLES, onController<[](PlayLogic& p) { p.stepSubtitles(); }>},
+};
+
+struct CommandRange {
+    int first;
+    int count;
+    void (PlayLogic::*choose)(int position);
+};
+
+// Commands that carry a position in a list: the items of the track menus.
+constexpr CommandRange rangeTable[] = {
+    {ID_AUDIO_TRACK_FIRST, maxMenuTracks, &PlayLogic::chooseAudioTrack},
+    {ID_SUBTITLES_OFF, maxMenuTracks + 1, &PlayLogic::chooseSubtitles},
 };
 
 LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
@@ -71,6 +85,13 @@ LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
     for (const Command& command : commandTable) {
         if (command.id == id) {
             command.run();
+            return 0;
+        }
+    }
+    for (const CommandRange& range : rangeTable) {
+        if (id >= range.first && id < range.first + range.count) {
+            if (playLogic != nullptr)
+                (playLogic->*range.choose)(id - range.first);
             return 0;
         }
     }

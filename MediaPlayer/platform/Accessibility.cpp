@@ -28,6 +28,7 @@ public:
     }
 
     AccessibleDescription description;
+    QString announcement; // the last text announced through the widget
     QElapsedTimer lastAnnounced;
     bool announcePending = false;
 };
@@ -75,7 +76,12 @@ public:
         case QAccessible::Value:
         case QAccessible::Description:
             // AT-SPI has no text for a value: readers find it in the description.
-            return d->valueText ? d->valueText() : QAccessibleWidget::text(t);
+            if (d->valueText)
+                return d->valueText();
+            if (const Described* info = describedOf(object());
+                t == QAccessible::Description && !info->announcement.isEmpty())
+                return info->announcement;
+            return QAccessibleWidget::text(t);
         default:
             return QAccessibleWidget::text(t);
         }
@@ -245,6 +251,17 @@ void announceCheckedChange(QWidget* widget) {
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceText(QWidget* widget, const QString& text) {
+    Described* info = describedOf(widget);
+    if (info == nullptr)
+        return;
+    info->announcement = text;
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -46,5 +46,9 @@ void forgetAccessible(QWidget* widget);
 void announceValueChange(QWidget* widget);
 // Tells listeners that a toggle's checked state changed.
 void announceCheckedChange(QWidget* widget);
+// Tells listeners a short text once, as the described widget's new description (Qt 6.4 has
+// no announcement of its own): readers speak a description change of the window in front.
+// The widget keeps the text as its description until the next one.
+void announceText(QWidget* widget, const QString& text);
 
 } // namespace platform

@@ -28,6 +28,8 @@ void fill(QMenu& target, const Menu& menu) {
             QAction* action = target.addAction(item.text);
             action->setData(item.id);
             action->setEnabled(!item.grayed);
+            action->setCheckable(item.checkable);
+            action->setChecked(item.checked);
             MenuItemAccessible::describe(action);
         }
     }
@@ -39,12 +41,16 @@ void Menu::appendItem(int id, const QString& text) {
     entries.push_back(Item{id, text, false, nullptr});
 }
 
+void Menu::appendCheckItem(int id, const QString& text, bool checked) {
+    entries.push_back(Item{id, text, false, nullptr, true, checked});
+}
+
 void Menu::appendSeparator() {
     entries.push_back(Item{});
 }
 
-Menu* Menu::appendPopup(const QString& text) {
-    entries.push_back(Item{0, text, false, std::make_unique<Menu>()});
+Menu* Menu::appendPopup(const QString& text, bool grayed) {
+    entries.push_back(Item{0, text, grayed, std::make_unique<Menu>()});
     return entries.back().popup.get();
 }
 

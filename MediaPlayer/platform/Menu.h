@@ -20,14 +20,18 @@ public:
         QString text; // a tab separates the shortcut text, '&' marks the access letter
         bool grayed = false;
         std::unique_ptr<Menu> popup;
+        bool checkable = false; // one of a set of choices, of which one may be checked
+        bool checked = false;
 
         bool separator() const { return id == 0 && popup == nullptr; }
     };
 
     void appendItem(int id, const QString& text);
+    // Appends a choice that shows whether it is the current one.
+    void appendCheckItem(int id, const QString& text, bool checked);
     void appendSeparator();
-    // Appends a popup item and returns the popup to fill.
-    Menu* appendPopup(const QString& text);
+    // Appends a popup item and returns the popup to fill; a greyed one cannot be opened.
+    Menu* appendPopup(const QString& text, bool grayed = false);
 
     // The popup of the item at the position, or null.
     Menu* subMenu(int position) const;

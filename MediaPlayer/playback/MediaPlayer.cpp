@@ -13,3 +13,29 @@ bool MediaPlayer::hasVideo() {
 }
 
 void MediaPlayer::attachEvents(EngineEventHandler) {}
+
+std::vector<MediaTrack> MediaPlayer::audioTracks() {
+    return {};
+}
+
+std::vector<MediaTrack> MediaPlayer::subtitleTracks() {
+    return {};
+}
+
+int MediaPlayer::audioTrack() {
+    return -1;
+}
+
+int MediaPlayer::subtitleTrack() {
+    return subtitlesOff;
+}
+
+bool MediaPlayer::setAudioTrack(int) {
+    return false;
+}
+
+bool MediaPlayer::setSubtitleTrack(int) {
+    return false;
+}
+
+void MediaPlayer::showText(const QString&) {}

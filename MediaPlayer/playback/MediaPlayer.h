@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +34,19 @@ enum MediaKind : int {
     kindNoEngine = 2,
 };
 
+// A sound or subtitle track of the open file, as the engine lists it.
+struct MediaTrack {
+    int id = 0;       // the engine's own number, given back to choose the track
+    QString language; // the file's language tag ("fra", "en", "fr-CA"), may be empty
+    QString title;    // the file's name for the track, may be empty
+    // What the file marks, where the engine can tell; false when it cannot.
+    bool markedDefault = false;
+    bool forced = false;
+};
+
+// Subtitle number for no subtitles.
+inline constexpr int subtitlesOff = -1;
+
 // Receives an engine event; called on the engine's own threads.
 using EngineEventHandler = void (*)(int type);
 
@@ -61,6 +75,20 @@ public:
     virtual bool hasVideo();
     // Starts delivering the player events to handler; an engine without events ignores it.
     virtual void attachEvents(EngineEventHandler handler);
+
+    // The open file's sound tracks and subtitles in the file's order; empty before the
+    // engine has read the file, after a stop, and for an engine without tracks.
+    virtual std::vector<MediaTrack> audioTracks();
+    virtual std::vector<MediaTrack> subtitleTracks();
+    // The track playing now: -1 when there is none, or for subtitles when they are off.
+    virtual int audioTrack();
+    virtual int subtitleTrack();
+    // Switches to the track with the id (subtitlesOff for none); false when the engine
+    // refuses. Playback goes on at the same time.
+    virtual bool setAudioTrack(int id);
+    virtual bool setSubtitleTrack(int id);
+    // Shows a short text over the picture for a moment.
+    virtual void showText(const QString& text);
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

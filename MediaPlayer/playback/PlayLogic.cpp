@@ -1,9 +1,11 @@
 #include "playback/PlayLogic.h"
 
 #include "platform/AppGlobals.h"
+#include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "playback/ControlsView.h"
 #include "playback/MediaPlayer.h"
+#include "playback/TrackChoice.h"
 #include "playback/VideoView.h"
 #include "res/Product.h"
 
@@ -32,7 +34,7 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 4> actions;
+    std::array<Action, 5> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
@@ -40,12 +42,13 @@ constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
      {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume, &PlayLogic::refreshButtons,
-      &PlayLogic::runWaitingCommands}},
+      &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
     {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
     {eventTimeChanged,
      nullptr,
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime, &PlayLogic::runWaitingCommands}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime, &PlayLogic::applyTrackDefaults,
+      &PlayLogic::runWaitingCommands}},
 };
 
 } // namespace
@@ -87,7 +90,9 @@ bool PlayLogic::loadMedia(const QString& path) {
         return false;
     if (mediaPlayer == nullptr || !mediaPlayer->openMedia(path))
         return false;
-    // The media in the engine is new: nothing of an earlier start waits for it.
+    // The media in the engine is new: nothing of an earlier start waits for it, and it
+    // starts from its own tracks, not from those chosen for the file before.
+    trackDefaultsPending = true;
     startPending = false;
     waitingCommands.clear();
     setCurrentFile(path);
@@ -304,6 +309,7 @@ void PlayLogic::timerProc() {
     const int state = mediaPlayer->getState();
     if (state == statePlaying) {
         applyVolume();
+        applyTrackDefaults();
         runWaitingCommands();
     } else if (cannotPlay(state)) {
         dropUnplayable();
@@ -456,4 +462,129 @@ int PlayLogic::mediaKindOf(const QString& path) {
         if (ext == QStringView(row.extension))
             return row.kind;
     return kindVlc;
+}
+
+namespace {
+
+// Files beside a video that the engine shows as its subtitles, by extension.
+constexpr const char16_t* subtitleExtensions[] = {u"srt", u"ass", u"ssa", u"vtt", u"sub",
+                                                  u"idx", u"smi", u"sbv", u"ttml"};
+
+bool subtitleFileBeside(const QString& video) {
+    const qsizetype slash = video.lastIndexOf(u'/');
+    const qsizetype dot = video.lastIndexOf(u'.');
+    const QString base = dot > slash + 1 ? video.left(dot) : video;
+    for (const char16_t* extension : subtitleExtensions)
+        if (platform::isReadableFile(base + u'.' + QString::fromUtf16(extension)))
+            return true;
+    return false;
+}
+
+int positionOf(const std::vector<MediaTrack>& tracks, int id) {
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].id == id)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+void PlayLogic::applyTrackDefaults() {
+    if (!trackDefaultsPending || mediaPlayer == nullptr || mediaPlayer->getState() != statePlaying)
+        return;
+    const std::vector<MediaTrack> audio = mediaPlayer->audioTracks();
+    const std::vector<MediaTrack> subtitles = mediaPlayer->subtitleTracks();
+    // The engine may report playing before it has read what the file holds; once the file
+    // plays, whatever it lists is all there is.
+    if (audio.empty() && subtitles.empty() && !playsFile())
+        return;
+    trackDefaultsPending = false;
+    const TrackChoice engineChoice{mediaPlayer->audioTrack(), mediaPlayer->subtitleTrack()};
+    const TrackChoice wanted = defaultTracks(audio, subtitles, engineChoice,
+                                             subtitleFileBeside(filePath), desktopLanguages());
+    if (wanted.audio >= 0 && wanted.audio != engineChoice.audio)
+        mediaPlayer->setAudioTrack(wanted.audio);
+    if (wanted.subtitle != engineChoice.subtitle)
+        mediaPlayer->setSubtitleTrack(wanted.subtitle);
+    platform::debugOutput(QStringLiteral("PlayLogic: tracks at start: %1, %2\n")
+                              .arg(trackFeedback(false, audio, wanted.audio),
+                                   trackFeedback(true, subtitles, wanted.subtitle))
+                              .toUtf8()
+                              .constData());
+}
+
+void PlayLogic::stepAudioTrack() {
+    if (starting()) {
+        whenStarted([this] { stepAudioTrack(); });
+        return;
+    }
+    if (mediaPlayer == nullptr)
+        return;
+    applyTrackDefaults();
+    const std::vector<MediaTrack> tracks = mediaPlayer->audioTracks();
+    if (tracks.empty()) {
+        switchTrack(false, -1);
+        return;
+    }
+    const int at = positionOf(tracks, mediaPlayer->audioTrack());
+    chooseAudioTrack((at + 1) % int(tracks.size()));
+}
+
+void PlayLogic::stepSubtitles() {
+    if (starting()) {
+        whenStarted([this] { stepSubtitles(); });
+        return;
+    }
+    if (mediaPlayer == nullptr)
+        return;
+    applyTrackDefaults();
+    const std::vector<MediaTrack> tracks = mediaPlayer->subtitleTracks();
+    // Position 0 is Off, which a subtitle the list does not hold counts as.
+    const int at = positionOf(tracks, mediaPlayer->subtitleTrack()) + 1;
+    chooseSubtitles((at + 1) % (int(tracks.size()) + 1));
+}
+
+void PlayLogic::chooseAudioTrack(int position) {
+    if (starting()) {
+        whenStarted([this, position] { chooseAudioTrack(position); });
+        return;
+    }
+    if (mediaPlayer == nullptr)
+        return;
+    applyTrackDefaults();
+    // Read again: a position chosen from a menu may outlive the file it was shown for.
+    const std::vector<MediaTrack> tracks = mediaPlayer->audioTracks();
+    if (position < 0 || position >= int(tracks.size()))
+        return;
+    switchTrack(false, tracks[std::size_t(position)].id);
+}
+
+void PlayLogic::chooseSubtitles(int position) {
+    if (starting()) {
+        whenStarted([this, position] { chooseSubtitles(position); });
+        return;
+    }
+    if (mediaPlayer == nullptr)
+        return;
+    applyTrackDefaults();
+    const std::vector<MediaTrack> tracks = mediaPlayer->subtitleTracks();
+    if (position < 0 || position > int(tracks.size()))
+        return;
+    switchTrack(true, position == 0 ? subtitlesOff : tracks[std::size_t(position - 1)].id);
+}
+
+void PlayLogic::switchTrack(bool subtitles, int id) {
+    if (subtitles)
+        mediaPlayer->setSubtitleTrack(id);
+    else if (id >= 0)
+        mediaPlayer->setAudioTrack(id);
+    // What the engine plays now, which is what the user must be told even when it refused.
+    const std::vector<MediaTrack> tracks =
+        subtitles ? mediaPlayer->subtitleTracks() : mediaPlayer->audioTracks();
+    const int current = subtitles ? mediaPlayer->subtitleTrack() : mediaPlayer->audioTrack();
+    const QString text = trackFeedback(subtitles, tracks, current);
+    platform::debugOutput(QStringLiteral("PlayLogic: %1\n").arg(text).toUtf8().constData());
+    mediaPlayer->showText(text);
+    if (videoView != nullptr)
+        videoView->announce(text);
 }

@@ -35,6 +35,17 @@ public:
     bool canSkip();
     void timerProc();
 
+    // Sound tracks and subtitles, read from the engine each time. The steps go round the
+    // file's sound tracks, and round Off and its subtitles; the choices take a position in
+    // the engine's list (subtitles: 0 is Off, 1 the first). Each change shows on the picture
+    // and is announced.
+    void stepAudioTrack();
+    void stepSubtitles();
+    void chooseAudioTrack(int position);
+    void chooseSubtitles(int position);
+    // Sets the file's starting tracks, once per file, as soon as the engine lists them.
+    void applyTrackDefaults();
+
     // A file that was set playing and has not yet shown that it plays: the engine takes no
     // pause or seek then. Commands given meanwhile wait for it, in their order, and are
     // dropped when the file never starts or something else is played first.
@@ -91,6 +102,8 @@ private:
     };
 
     void waitWhilePlaying();
+    // Sets the track, then shows and announces what plays now.
+    void switchTrack(bool subtitles, int id);
     // The engine plays the file and knows what it holds: a length or a position.
     bool playsFile();
 
@@ -113,6 +126,8 @@ private:
     // Tells the current wait for the engine's sound from those of earlier plays.
     unsigned audioWaitId = 0;
 
+    // The file in the engine has not had its starting tracks set yet.
+    bool trackDefaultsPending = false;
     bool startPending = false;
     std::vector<std::function<void()>> waitingCommands;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // What the controller asks of the video window around the engine's picture.
@@ -13,4 +14,6 @@ public:
     virtual void showRenderWindow(bool show) = 0;
     // True when the render window exists and is hidden.
     virtual bool renderWindowHidden() = 0;
+    // Tells screen readers a short text once (a change the picture shows).
+    virtual void announce(const QString& text) = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/VideoOutput.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 #include <vector>
 #include <vlc/vlc.h>
@@ -215,4 +216,83 @@ void VlcPlayer::attachEvents(EngineEventHandler handler) {
                                                      eventStopped, eventEndReached};
     for (libvlc_event_type_t type : events)
         libvlc_event_attach(eventManager, type, onLibraryEvent, this);
+}
+
+std::vector<MediaTrack> VlcPlayer::tracksOf(bool subtitles) {
+    std::vector<MediaTrack> tracks;
+    if (player == nullptr)
+        return tracks;
+    libvlc_track_description_t* list = subtitles ? libvlc_video_get_spu_description(player)
+                                                 : libvlc_audio_get_track_description(player);
+    for (const libvlc_track_description_t* d = list; d != nullptr; d = d->p_next)
+        if (d->i_id >= 0) // the player lists "off" as -1; callers have a choice of their own
+            tracks.push_back(MediaTrack{d->i_id, {}, {}, false, false});
+    libvlc_track_description_list_release(list);
+    // The player's own names mix its numbering with the language; the language tag and the
+    // title come from the media. A track the media does not know (a subtitle file beside
+    // the video) keeps neither.
+    libvlc_media_t* current = libvlc_media_player_get_media(player);
+    if (current == nullptr)
+        return tracks;
+    libvlc_media_track_t** known = nullptr;
+    const unsigned count = libvlc_media_tracks_get(current, &known);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t* k = known[i];
+        auto match = std::find_if(tracks.begin(), tracks.end(),
+                                  [k](const MediaTrack& t) { return t.id == k->i_id; });
+        if (match == tracks.end())
+            continue;
+        match->language = QString::fromUtf8(k->psz_language);
+        match->title = QString::fromUtf8(k->psz_description);
+    }
+    if (known != nullptr)
+        libvlc_media_tracks_release(known, count);
+    libvlc_media_release(current);
+    return tracks;
+}
+
+std::vector<MediaTrack> VlcPlayer::audioTracks() {
+    return tracksOf(false);
+}
+
+std::vector<MediaTrack> VlcPlayer::subtitleTracks() {
+    return tracksOf(true);
+}
+
+int VlcPlayer::audioTrack() {
+    return player != nullptr ? libvlc_audio_get_track(player) : -1;
+}
+
+int VlcPlayer::subtitleTrack() {
+    return player != nullptr ? libvlc_video_get_spu(player) : subtitlesOff;
+}
+
+bool VlcPlayer::setAudioTrack(int id) {
+    return player != nullptr && id >= 0 && libvlc_audio_set_track(player, id) == 0;
+}
+
+bool VlcPlayer::setSubtitleTrack(int id) {
+    return player != nullptr && libvlc_video_set_spu(player, id < 0 ? -1 : id) == 0;
+}
+
+void VlcPlayer::showText(const QString& text) {
+    if (player == nullptr)
+        return;
+    // The overlay reads '%' and '$' as the start of its own codes (times, titles): doubled,
+    // a file's track title shows as it is.
+    QString plain = text;
+    plain.replace(u'%', QStringLiteral("%%")).replace(u'$', QStringLiteral("$$"));
+    // Sized to the picture, which is scaled to the window with the text on it.
+    unsigned width = 0;
+    unsigned height = 0;
+    if (libvlc_video_get_size(player, 0, &width, &height) != 0)
+        height = 0;
+    const int size = std::clamp(int(height / 14), 12, 96);
+    libvlc_video_set_marquee_string(player, libvlc_marquee_Text, plain.toUtf8().constData());
+    libvlc_video_set_marquee_int(player, libvlc_marquee_Position, 4 | 1); // top left
+    libvlc_video_set_marquee_int(player, libvlc_marquee_X, size / 2);
+    libvlc_video_set_marquee_int(player, libvlc_marquee_Y, size / 2);
+    libvlc_video_set_marquee_int(player, libvlc_marquee_Size, size);
+    libvlc_video_set_marquee_int(player, libvlc_marquee_Timeout, textShownMs);
+    libvlc_video_set_marquee_int(player, libvlc_marquee_Enable, 1);
 }

@@ -41,6 +41,16 @@ public:
     bool hasVideo() override;
 
     void attachEvents(EngineEventHandler handler) override;
+    std::vector<MediaTrack> audioTracks() override;
+    std::vector<MediaTrack> subtitleTracks() override;
+    int audioTrack() override;
+    int subtitleTrack() override;
+    bool setAudioTrack(int id) override;
+    bool setSubtitleTrack(int id) override;
+    void showText(const QString& text) override;
+
+    // How long a text shown over the picture stays.
+    static constexpr int textShownMs = 2000;
 
     // Longest path, in the file system's bytes, the library is given: the longest the
     // system can open (PATH_MAX less the terminator). openMedia refuses longer ones.
@@ -60,6 +70,8 @@ public:
     EngineEventHandler eventHandler = nullptr;
 
 private:
+    // The tracks of a kind that the player lists, with what the media knows of them.
+    std::vector<MediaTrack> tracksOf(bool subtitles);
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);
 };

@@ -22,6 +22,8 @@ constexpr Accelerator table109[] = {
     {FNOINVERT | FALT, '/', IDM_ABOUT},
     {FNOINVERT | FALT, '?', IDM_ABOUT},
     {VIRT, VK_ESCAPE, ID_LEAVE_FULLSCREEN},
+    {VIRT, 'B', ID_NEXT_AUDIO_TRACK},
+    {VIRT, 'V', ID_NEXT_SUBTITLES},
 };
 
 } // namespace

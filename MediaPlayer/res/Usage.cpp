@@ -7,6 +7,8 @@ constexpr UsageKey keyTable[] = {
     {"Left, Right", "back or forward 5 s"},
     {"Up, Down", "volume up or down"},
     {"M", "mute on or off"},
+    {"B", "next sound track"},
+    {"V", "next subtitles, or off"},
     {"Page Up, Page Down", "previous or next file in the folder"},
     {"F", "full screen on or off"},
     {"Esc", "leave full screen"},

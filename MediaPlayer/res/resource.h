@@ -17,6 +17,14 @@ inline constexpr int ID_NEXT = 32816;
 inline constexpr int ID_BACKWARD = 32817;
 inline constexpr int ID_VOLUME_UP = 32820;
 inline constexpr int ID_VOLUME_DOWN = 32821;
+inline constexpr int ID_NEXT_AUDIO_TRACK = 32830;
+inline constexpr int ID_NEXT_SUBTITLES = 32831;
+// The items of the sound track and subtitle menus: one id for each position in the file's
+// list, so many tracks are offered and no more. Subtitles start with Off.
+inline constexpr int maxMenuTracks = 200;
+inline constexpr int ID_AUDIO_TRACK_FIRST = 33000;
+inline constexpr int ID_SUBTITLES_OFF = ID_AUDIO_TRACK_FIRST + maxMenuTracks;
+inline constexpr int ID_SUBTITLES_FIRST = ID_SUBTITLES_OFF + 1;
 
 // Resource numbers.
 inline constexpr int IDD_ABOUTBOX = 103;

@@ -10,6 +10,7 @@
 #include "res/Menus.h"
 #include "res/resource.h"
 #include "ui/SkinImages.h"
+#include "ui/TrackMenus.h"
 #include "ui/WindowToolkit.h"
 
 #include <QApplication>
@@ -115,6 +116,11 @@ QWidget* PlayWnd::renderWindow() {
     return renderHwnd;
 }
 
+void PlayWnd::announce(const QString& text) {
+    if (platform::isWindow(hwnd))
+        platform::announceText(hwnd, text);
+}
+
 bool PlayWnd::renderWindowHidden() {
     return renderWindowExists() && !renderWindowVisible();
 }
@@ -198,6 +204,7 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
         popup->enableItem(ID_PREVIOUS, false);
         popup->enableItem(ID_NEXT, false);
     }
+    appendTrackMenus(*popup, engine());
 
     // The menu opens where the cursor is now, wherever the click was reported.
     const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);

@@ -38,6 +38,8 @@ public:
     QWidget* renderWindow() override;
     void showRenderWindow(bool show) override;
     bool renderWindowHidden() override;
+    // Through the "Video" pane, which holds the picture the change shows on.
+    void announce(const QString& text) override;
     bool renderWindowExists() const;
     bool renderWindowVisible() const;
     // Puts the credit link in the top right corner and the render window below it.

@@ -80,6 +80,24 @@ protected:
         return waitFor([&] { return node(role, name).has_value(); }, timeoutMs, 200);
     }
 
+    // Starts the probe listening in the mode for the seconds, and waits until it is.
+    bool listen(QProcess& listener, const char* mode, int seconds) {
+        listener.start(QStringLiteral("/usr/bin/python3"),
+                       {probe, QString::fromLatin1(mode), QString::number(player->pid()),
+                        QString::number(seconds)});
+        return waitFor([&] { return listener.canReadLine() || !listener.isOpen(); }, 10000) &&
+               listener.readLine().trimmed() == QByteArrayLiteral("ready");
+    }
+
+    // What the probe heard, one object a line.
+    static std::vector<QJsonObject> heardBy(QProcess& listener) {
+        std::vector<QJsonObject> heard;
+        for (const QByteArray& line : listener.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                heard.push_back(QJsonDocument::fromJson(line).object());
+        return heard;
+    }
+
     QTemporaryDir files;
     SessionBus bus;
     QProcess launcher;
@@ -197,6 +215,88 @@ TEST_F(AccessibilityTest, TheContextMenuNamesItsCommandsAndTheirKeysApart) {
         {QStringLiteral("Full Screen"), QStringLiteral("F")},
         {QStringLiteral("Exit"), QString()}};
     EXPECT_EQ(heard, expected);
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// A change of sound track is heard once, as the Video pane's new description; the menu's
+// items say which track plays now.
+TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
+    ASSERT_TRUE(start({.args = {clipPath(QStringLiteral("tracks/a.mp4"))},
+                       .environment = {QStringLiteral("LANGUAGE=en")}}));
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: tracks at start"), 1, 5000));
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w && activate(w->id));
+
+    QProcess descriptions;
+    ASSERT_TRUE(listen(descriptions, "descriptions", 4)) << "the listener never got ready";
+    ASSERT_TRUE(player->keys(QStringLiteral("b")));
+    ASSERT_TRUE(descriptions.waitForFinished(15000));
+    std::vector<QString> said;
+    for (const QJsonObject& change : heardBy(descriptions))
+        if (change.value(QStringLiteral("name")).toString() == QStringLiteral("Video"))
+            said.push_back(change.value(QStringLiteral("description")).toString());
+    EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
+
+    // Up from the top reaches the menu's last items: Subtitles, then Sound Track, whose
+    // popup opens on its first track.
+    QProcess focus;
+    ASSERT_TRUE(listen(focus, "focus", 5)) << "the listener never got ready";
+    clickAt(windowGeometry(w->id).center(), 3);
+    QThread::msleep(500);
+    for (const char* key : {"Up", "Up", "Right", "Down"}) {
+        pressKeys(QString::fromLatin1(key));
+        QThread::msleep(200);
+    }
+    pressKeys(QStringLiteral("Escape"));
+    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(focus.waitForFinished(15000));
+    std::map<QString, bool> checked; // track item: checked
+    bool subtitlesOpen = false;
+    const std::vector<QJsonObject> heard = heardBy(focus);
+    QStringList lines;
+    for (const QJsonObject& item : heard)
+        lines << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+    for (const QJsonObject& item : heard) {
+        const QString name = item.value(QStringLiteral("name")).toString();
+        const QJsonArray states = item.value(QStringLiteral("states")).toArray();
+        if (name == QStringLiteral("Subtitles"))
+            subtitlesOpen = states.contains(QStringLiteral("enabled"));
+        // The bridge passes the checked state on, not the checkable one.
+        if (name == QStringLiteral("English") || name == QStringLiteral("French"))
+            checked[name] = states.contains(QStringLiteral("checked"));
+    }
+    EXPECT_TRUE(subtitlesOpen) << "a file with a subtitle can choose it";
+    const std::map<QString, bool> expected{{QStringLiteral("English"), false},
+                                           {QStringLiteral("French"), true}};
+    EXPECT_EQ(checked, expected) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// A file with one sound track and no subtitle offers neither menu.
+TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: tracks at start"), 1, 5000));
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w && activate(w->id));
+    QProcess focus;
+    ASSERT_TRUE(listen(focus, "focus", 3)) << "the listener never got ready";
+    clickAt(windowGeometry(w->id).center(), 3);
+    QThread::msleep(500);
+    pressKeys(QStringLiteral("Up"));
+    QThread::msleep(300);
+    pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(focus.waitForFinished(15000));
+    const std::vector<QJsonObject> heard = heardBy(focus);
+    ASSERT_FALSE(heard.empty()) << "nothing took the focus";
+    // The key passes greyed items by, or stops on one that says it is greyed.
+    for (const QJsonObject& item : heard) {
+        const QString name = item.value(QStringLiteral("name")).toString();
+        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles")) {
+            EXPECT_FALSE(
+                item.value(QStringLiteral("states")).toArray().contains(QStringLiteral("enabled")))
+                << name.toStdString();
+        }
+    }
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 

@@ -8,6 +8,9 @@
                                            the focus (menu items are reached this way: a
                                            popup is no child of the application), as a JSON
                                            line; "ready" first, once listening
+    atspi_probe.py descriptions PID SECONDS  for SECONDS, each new description of a node of
+                                           the program (what readers speak of a change),
+                                           as a JSON line; "ready" first, once listening
 
 Exit code 0 when done, 2 when the program or the node is not on the bus.
 """
@@ -79,7 +82,11 @@ def listen_for_focus(pid, seconds):
         try:
             if event.detail1 != 1 or node.get_process_id() != pid:
                 return
-            entry = {"role": node.getRoleName(), "name": node.name}
+            entry = {
+                "role": node.getRoleName(),
+                "name": node.name,
+                "states": sorted(k for k, s in STATES.items() if node.getState().contains(s)),
+            }
             try:
                 action = node.queryAction()
                 entry["keys"] = [action.getKeyBinding(i) for i in range(action.nActions)]
@@ -96,9 +103,32 @@ def listen_for_focus(pid, seconds):
     return 0
 
 
+def listen_for_descriptions(pid, seconds):
+    from gi.repository import GLib
+
+    def on_change(event):
+        node = event.source
+        try:
+            if node.get_process_id() != pid:
+                return
+            entry = {"role": node.getRoleName(), "name": node.name,
+                     "description": node.description}
+            print(json.dumps(entry), flush=True)
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-description")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main(args):
     if args[0] == "focus":
         return listen_for_focus(int(args[1]), float(args[2]))
+    if args[0] == "descriptions":
+        return listen_for_descriptions(int(args[1]), float(args[2]))
     app = application(int(args[1]))
     if app is None:
         return 2

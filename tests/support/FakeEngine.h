@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,26 @@ public:
             muted = !muted;
     }
     bool hasVideo() override { return video; }
+    // The tracks are there while a file is open, as the library lists them once it plays.
+    std::vector<MediaTrack> audioTracks() override {
+        return state == 3 || state == 4 ? audio : std::vector<MediaTrack>{};
+    }
+    std::vector<MediaTrack> subtitleTracks() override {
+        return state == 3 || state == 4 ? subtitles : std::vector<MediaTrack>{};
+    }
+    int audioTrack() override { return currentAudio; }
+    int subtitleTrack() override { return currentSubtitle; }
+    bool setAudioTrack(int id) override {
+        calls->push_back("setAudioTrack " + std::to_string(id));
+        currentAudio = id;
+        return true;
+    }
+    bool setSubtitleTrack(int id) override {
+        calls->push_back("setSubtitleTrack " + std::to_string(id));
+        currentSubtitle = id;
+        return true;
+    }
+    void showText(const QString& text) override { shownTexts.push_back(text); }
 
     std::shared_ptr<Log> calls;
     int kindValue;
@@ -104,5 +125,10 @@ public:
     bool sound = true;       // an audio output exists: none after a stop
     bool soundOnPlay = true; // play starts the sound at once; else the test starts it
     QSet<QString> failPaths;
+    std::vector<MediaTrack> audio;
+    std::vector<MediaTrack> subtitles;
+    int currentAudio = -1;
+    int currentSubtitle = -1;
+    QStringList shownTexts;
     QWidget* window = nullptr;
 };

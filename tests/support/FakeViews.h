@@ -4,6 +4,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/VideoView.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -26,9 +27,11 @@ public:
     QWidget* renderWindow() override { return render.get(); }
     void showRenderWindow(bool show) override { visible = render != nullptr && show; }
     bool renderWindowHidden() override { return render != nullptr && !visible; }
+    void announce(const QString& text) override { announced.push_back(text); }
 
     std::unique_ptr<QWidget> render;
     bool visible = false;
+    QStringList announced;
 };
 
 // A control bar that writes down what it was asked to show.

@@ -336,11 +336,21 @@ TEST_F(MainWindowTest, AcceleratorsKeepTheirStoredOrderAndKeys) {
     const struct {
         const char* keys;
         int cmd;
-    } expected[] = {{"F", ID_FULLSCREEN},        {"Ctrl+O", ID_OPEN},   {"Left", ID_BACKWARD},
-                    {"Right", ID_FORWARD},       {"M", ID_MUTE},        {"PgDown", ID_NEXT},
-                    {"Space", ID_PLAY},          {"PgUp", ID_PREVIOUS}, {"Down", ID_VOLUME_DOWN},
-                    {"Up", ID_VOLUME_UP},        {"Alt+/", IDM_ABOUT},  {"Alt+?", IDM_ABOUT},
-                    {"Esc", ID_LEAVE_FULLSCREEN}};
+    } expected[] = {{"F", ID_FULLSCREEN},
+                    {"Ctrl+O", ID_OPEN},
+                    {"Left", ID_BACKWARD},
+                    {"Right", ID_FORWARD},
+                    {"M", ID_MUTE},
+                    {"PgDown", ID_NEXT},
+                    {"Space", ID_PLAY},
+                    {"PgUp", ID_PREVIOUS},
+                    {"Down", ID_VOLUME_DOWN},
+                    {"Up", ID_VOLUME_UP},
+                    {"Alt+/", IDM_ABOUT},
+                    {"Alt+?", IDM_ABOUT},
+                    {"Esc", ID_LEAVE_FULLSCREEN},
+                    {"B", ID_NEXT_AUDIO_TRACK},
+                    {"V", ID_NEXT_SUBTITLES}};
     ASSERT_EQ(table.size(), std::size(expected));
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(platform::toKeySequence(table[i]).toString(), expected[i].keys) << i;

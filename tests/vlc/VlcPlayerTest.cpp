@@ -248,6 +248,43 @@ TEST_F(VlcPlayerTest, ToggleMuteTwiceRestoresTheState) {
     }
 }
 
+TEST_F(VlcPlayerTest, ListsAndSwitchesTracksWithTheirLanguagesAndTitles) {
+    // The file marks its second sound track as the default: the library starts with it,
+    // and leaves the subtitle off, as it has no way to say which a file marks.
+    playClip(clipPath("trackdefault/default2.mp4"));
+    ASSERT_TRUE(waitFor([this] { return engine.audioTracks().size() == 2; }, startMs));
+    const std::vector<MediaTrack> audio = engine.audioTracks();
+    EXPECT_EQ(audio[0].language, "eng");
+    EXPECT_EQ(audio[0].title, "");
+    EXPECT_EQ(audio[1].language, "fra");
+    EXPECT_EQ(audio[1].title, "Commentary");
+    EXPECT_EQ(engine.audioTrack(), audio[1].id);
+    const std::vector<MediaTrack> subtitles = engine.subtitleTracks();
+    ASSERT_EQ(subtitles.size(), 1u);
+    EXPECT_EQ(subtitles[0].language, "eng");
+    EXPECT_EQ(engine.subtitleTrack(), subtitlesOff);
+
+    // Switched while playing, without a new start or a jump in time.
+    ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
+    const std::int64_t before = engine.getTime();
+    EXPECT_TRUE(engine.setAudioTrack(audio[0].id));
+    EXPECT_TRUE(engine.setSubtitleTrack(subtitles[0].id));
+    EXPECT_TRUE(waitFor([&] { return engine.audioTrack() == audio[0].id; }, 500));
+    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitles[0].id; }, 500));
+    EXPECT_GE(engine.getTime(), before);
+    EXPECT_LT(engine.getTime(), before + 1500);
+    EXPECT_TRUE(engine.setSubtitleTrack(subtitlesOff));
+    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitlesOff; }, 500));
+    EXPECT_FALSE(engine.setAudioTrack(12345)) << "a track the file does not have";
+    engine.showText(QStringLiteral("100% $t"));
+    EXPECT_EQ(engine.getState(), statePlaying);
+
+    // No tracks are listed once stopped.
+    engine.stop();
+    EXPECT_TRUE(engine.audioTracks().empty());
+    EXPECT_TRUE(engine.subtitleTracks().empty());
+}
+
 TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {
     playClip(clipPath("sound/sound.mp4"));
     ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));

@@ -1,0 +1,49 @@
+#include "ui/TrackMenus.h"
+
+#include "platform/Menu.h"
+#include "playback/MediaPlayer.h"
+#include "playback/TrackChoice.h"
+#include "res/resource.h"
+
+#include <algorithm>
+
+namespace {
+
+// A menu reads '&' as the mark of an access letter and a tab as the start of a key: a
+// track's title shows as it is.
+QString itemText(const QString& name) {
+    QString text = name;
+    text.replace(u'&', QStringLiteral("&&"));
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+// The file's tracks, as many as the menu has ids for; a track playing now is among them.
+void appendTracks(platform::Menu& popup, const std::vector<MediaTrack>& tracks, int current,
+                  int firstId) {
+    const int shown = std::min(int(tracks.size()), maxMenuTracks);
+    for (int i = 0; i < shown; ++i) {
+        const MediaTrack& track = tracks[std::size_t(i)];
+        popup.appendCheckItem(firstId + i, itemText(trackName(track, i + 1)), track.id == current);
+    }
+}
+
+} // namespace
+
+void appendTrackMenus(platform::Menu& menu, MediaPlayer* engine) {
+    const std::vector<MediaTrack> audio =
+        engine != nullptr ? engine->audioTracks() : std::vector<MediaTrack>{};
+    const std::vector<MediaTrack> subtitles =
+        engine != nullptr ? engine->subtitleTracks() : std::vector<MediaTrack>{};
+    menu.appendSeparator();
+    // One sound track is no choice; Off alone is none either.
+    platform::Menu* sound = menu.appendPopup(QStringLiteral("Sound Track"), audio.size() < 2);
+    appendTracks(*sound, audio, engine != nullptr ? engine->audioTrack() : -1,
+                 ID_AUDIO_TRACK_FIRST);
+    platform::Menu* subs = menu.appendPopup(QStringLiteral("Subtitles"), subtitles.empty());
+    const int currentSubtitle = engine != nullptr ? engine->subtitleTrack() : subtitlesOff;
+    const bool off = std::none_of(subtitles.begin(), subtitles.end(),
+                                  [&](const MediaTrack& t) { return t.id == currentSubtitle; });
+    subs->appendCheckItem(ID_SUBTITLES_OFF, QStringLiteral("Off"), off);
+    appendTracks(*subs, subtitles, currentSubtitle, ID_SUBTITLES_FIRST);
+}
