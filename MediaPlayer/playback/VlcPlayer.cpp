@@ -55,8 +55,11 @@ int VlcPlayer::kind() {
 bool VlcPlayer::initialize(QWidget*) {
     if (!output)
         output = platform::videoOutputChoice().output;
+    // The player keeps the screen saver off itself (while a picture plays). The library's own
+    // inhibitors would do it again, loaded anew for every file: each connects to the session
+    // bus and the D-Bus one leaks about a KiB a file.
     std::vector<const char*> args = {"--no-video-title-show", "--no-keyboard-events",
-                                     "--no-mouse-events"};
+                                     "--no-mouse-events", "--no-disable-screensaver"};
     // Binding the player to a window sets its output back to the library's own choice
     // (--vout is overridden), so the X11 outputs are reached by taking away the OpenGL ones:
     // XVideo comes next where the server has it, then plain X11.

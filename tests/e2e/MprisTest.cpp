@@ -4,6 +4,7 @@
 #include "PropertiesRecorder.h"
 #include "SessionBus.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -352,6 +353,31 @@ INSTANTIATE_TEST_SUITE_P(
         LetGoCase{"Close", "long.mp4",
                   [](MprisTest&, Player& p) { return p.closeAndWait() == 0; }}),
     caseName);
+
+// The player alone keeps the screen saver off: the engine's own inhibitors, loaded anew for
+// every file, would each connect to the session bus as well (and leak with every file).
+TEST_F(MprisTest, ThePlayerIsTheOnlyOneOfItsProcessOnTheBus) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("walk/a.mp4"))}}));
+    ASSERT_TRUE(waitFor([&] { return screenSaver.held() == 1; }, 3000));
+    QDBusConnectionInterface* daemon = bus.connection().interface();
+    const auto connectionsOfPlayer = [&] {
+        int count = 0;
+        for (const QString& name : bus.names())
+            if (name.startsWith(u':') && daemon->servicePid(name).value() == uint(player->pid()))
+                ++count;
+        return count;
+    };
+    for (const char* title : {"Corvilo - a.mp4", "Corvilo - b.mp4"}) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(player->waitForTitle(QString::fromLatin1(title), 3000));
+        ASSERT_TRUE(waitUntilUnderway());
+        EXPECT_TRUE(holdsFor([&] { return connectionsOfPlayer() == 1; }, 1000))
+            << connectionsOfPlayer() << " connections";
+        ASSERT_TRUE(call(QStringLiteral("Next")));
+    }
+    EXPECT_EQ(screenSaver.inhibitCalls(), 1);
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
 
 // sound/sound.mp4 is 20 s of sound alone in its folder: no clip with a picture can follow it
 // while the check watches.
