@@ -1,12 +1,10 @@
 #include "app/Entry.h"
 #include "platform/GlProbeChild.h"
-#include "platform/Memory.h"
 
 int main(int argc, char* argv[]) {
     // Started again as the OpenGL probe by a running copy: probes and ends, before anything
     // of the player's.
     if (platform::isGlProbeProcess())
         platform::runGlProbe();
-    platform::boundAllocatorCache();
     return wWinMain(argc, argv);
 }
