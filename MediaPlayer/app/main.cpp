@@ -1,4 +1,5 @@
 #include "app/Entry.h"
+#include "platform/FreedMemory.h"
 #include "platform/GlProbeChild.h"
 
 int main(int argc, char* argv[]) {
@@ -6,5 +7,6 @@ int main(int argc, char* argv[]) {
     // of the player's.
     if (platform::isGlProbeProcess())
         platform::runGlProbe();
+    platform::shareOneAllocatorPool();
     return wWinMain(argc, argv);
 }

@@ -125,6 +125,7 @@ bool VlcPlayer::openMedia(const QString& path) {
 void VlcPlayer::play() {
     if (player != nullptr)
         libvlc_media_player_play(player);
+    freedMemory.soon();
 }
 
 bool VlcPlayer::isPlaying() {
@@ -140,6 +141,7 @@ void VlcPlayer::stop() {
     if (player != nullptr)
         libvlc_media_player_stop(player);
     cachedLength = 0;
+    freedMemory.soon();
 }
 
 std::int64_t VlcPlayer::getTime() {
@@ -181,6 +183,7 @@ void VlcPlayer::reserved(int) {}
 void VlcPlayer::setWindow(QWidget* window) {
     if (player != nullptr)
         libvlc_media_player_set_xwindow(player, platform::nativeWindowId(window));
+    freedMemory.watchResizes(window);
 }
 
 bool VlcPlayer::isMuted() {

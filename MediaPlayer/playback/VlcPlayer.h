@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FreedMemory.h"
 #include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
 
@@ -68,6 +69,9 @@ public:
     libvlc_media_t* media = nullptr;
     libvlc_event_manager_t* eventManager = nullptr;
     EngineEventHandler eventHandler = nullptr;
+    // Gives the pictures the library frees back to the system when a file starts or stops
+    // and when the picture's window changes size.
+    platform::FreedMemory freedMemory;
 
 private:
     // The tracks of a kind that the player lists, with what the media knows of them.
