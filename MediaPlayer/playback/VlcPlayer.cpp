@@ -1,6 +1,7 @@
 #include "playback/VlcPlayer.h"
 
 #include "platform/Display.h"
+#include "platform/FreedMemory.h"
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
@@ -117,6 +118,9 @@ bool VlcPlayer::openMedia(const QString& path) {
     if (media == nullptr)
         return false;
     libvlc_media_player_set_media(player, media);
+    // The file before is closed by now: its pictures go back before the new file's are made,
+    // so the two never count together.
+    platform::giveBackFreedMemory();
     // A length known for the media before belongs to that media.
     cachedLength = 0;
     return true;
@@ -141,7 +145,7 @@ void VlcPlayer::stop() {
     if (player != nullptr)
         libvlc_media_player_stop(player);
     cachedLength = 0;
-    freedMemory.soon();
+    platform::giveBackFreedMemory();
 }
 
 std::int64_t VlcPlayer::getTime() {

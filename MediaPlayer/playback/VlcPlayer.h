@@ -69,8 +69,8 @@ public:
     libvlc_media_t* media = nullptr;
     libvlc_event_manager_t* eventManager = nullptr;
     EngineEventHandler eventHandler = nullptr;
-    // Gives the pictures the library frees back to the system when a file starts or stops
-    // and when the picture's window changes size.
+    // Gives back the pictures the library frees as a file starts and when the picture's
+    // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;
 
 private:
