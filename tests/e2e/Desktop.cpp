@@ -446,27 +446,30 @@ bool Player::openThroughDialog(const QString& path) {
         std::fprintf(stderr, "open through the dialog: %s\n", why);
         return false;
     };
+    const auto dialogGone = [&] {
+        const auto open = dialogs();
+        return std::none_of(open.begin(), open.end(),
+                            [&](const TopWindow& d) { return d.title == caption; });
+    };
     if (!keys(QStringLiteral("ctrl+o")) || !waitForDialog(caption, 3000))
         return fail("no dialog came up");
     for (const TopWindow& w : dialogs()) {
         if (w.title != caption || !activate(w.id))
             continue;
         // Typed keys go where the keyboard focus is, which may come a moment after the window
-        // manager calls the dialog active; within the dialog the file name field has it.
+        // manager calls the dialog active.
         if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
             return fail("the dialog never got the keyboard focus");
+        // Within the dialog the name field may get the focus a moment later still: keys typed
+        // before then go to the folder's list, and a slowed build (the sanitizers) lost the
+        // start of the path that way. Alt+N puts the focus in the name field, as a person
+        // would click it, and Ctrl+A selects anything it holds.
+        pressKeys(QStringLiteral("alt+n ctrl+a"));
         runTool(QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
         pressKeys(QStringLiteral("Return"));
         // Only the Open dialog must go: a file that cannot play may bring up its message.
-        const bool gone = waitFor(
-            [&] {
-                const auto open = dialogs();
-                return std::none_of(open.begin(), open.end(),
-                                    [&](const TopWindow& d) { return d.title == caption; });
-            },
-            3000);
-        return gone || fail("the dialog stayed open");
+        return waitFor(dialogGone, 3000) || fail("the dialog stayed open");
     }
     return fail("the dialog could not be activated");
 }

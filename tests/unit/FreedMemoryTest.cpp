@@ -86,6 +86,33 @@ TEST(FreedMemoryTest, ThreadsStartedAfterTheCallShareOnePool) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST(FreedMemoryTest, ABoundTheUserSetIsKept) {
+    if (ownAllocator)
+        GTEST_SKIP() << "the sanitizer's allocator has pools of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The C library reads these when the process starts: the death test's process is new.
+    const struct {
+        const char* name;
+        const char* value;
+    } bounds[] = {
+        {"MALLOC_ARENA_MAX", "8"},
+        {"GLIBC_TUNABLES", "glibc.malloc.arena_max=8"},
+    };
+    for (const auto& bound : bounds) {
+        SCOPED_TRACE(bound.name);
+        ::setenv(bound.name, bound.value, 1);
+        EXPECT_EXIT(
+            {
+                const int before = allocatorPools();
+                platform::shareOneAllocatorPool();
+                allocateOnThreads(4);
+                std::_Exit(allocatorPools() > before ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+        ::unsetenv(bound.name);
+    }
+}
+
 TEST(FreedMemoryTest, FreedBlocksHeldInPlaceAreGivenBack) {
     if (ownAllocator)
         GTEST_SKIP() << "the sanitizer's allocator gives memory back by its own rules";
