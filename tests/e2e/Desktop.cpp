@@ -456,20 +456,29 @@ bool Player::openThroughDialog(const QString& path) {
     for (const TopWindow& w : dialogs()) {
         if (w.title != caption || !activate(w.id))
             continue;
-        // Typed keys go where the keyboard focus is, which may come a moment after the window
-        // manager calls the dialog active.
-        if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
-            return fail("the dialog never got the keyboard focus");
-        // Within the dialog the name field may get the focus a moment later still: keys typed
-        // before then go to the folder's list, and a slowed build (the sanitizers) lost the
-        // start of the path that way. Alt+N puts the focus in the name field, as a person
-        // would click it, and Ctrl+A selects anything it holds.
-        pressKeys(QStringLiteral("alt+n ctrl+a"));
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
-        pressKeys(QStringLiteral("Return"));
-        // Only the Open dialog must go: a file that cannot play may bring up its message.
-        return waitFor(dialogGone, 3000) || fail("the dialog stayed open");
+        // The dialog selects in its list the file a typed path names, and when its name field
+        // does not have the focus at that moment it writes the bare name over the path, for
+        // the folder it shows. A slowed build (the
+        // sanitizers) met that now and then, and the dialog stayed open in the typed folder
+        // with an empty name. A person would see it and type the path again; so does this, a
+        // bounded number of times, and says so.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // Typed keys go where the keyboard focus is, which may come a moment after the
+            // window manager calls the dialog active.
+            if (!waitFor([&] { return focusedWindow() == w.id; }, 3000))
+                return fail("the dialog never got the keyboard focus");
+            if (attempt > 0)
+                std::fprintf(stderr, "open through the dialog: the path was lost, typed again\n");
+            // Alt+N puts the focus in the name field, Ctrl+A selects anything it holds.
+            pressKeys(QStringLiteral("alt+n ctrl+a"));
+            runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), path});
+            pressKeys(QStringLiteral("Return"));
+            // Only the Open dialog must go: a file that cannot play may bring up its message.
+            if (waitFor(dialogGone, 3000))
+                return true;
+        }
+        return fail("the dialog stayed open");
     }
     return fail("the dialog could not be activated");
 }
