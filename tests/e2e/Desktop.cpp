@@ -458,10 +458,9 @@ bool Player::openThroughDialog(const QString& path) {
             continue;
         // The dialog selects in its list the file a typed path names, and when its name field
         // does not have the focus at that moment it writes the bare name over the path, for
-        // the folder it shows. A slowed build (the
-        // sanitizers) met that now and then, and the dialog stayed open in the typed folder
-        // with an empty name. A person would see it and type the path again; so does this, a
-        // bounded number of times, and says so.
+        // the folder it shows. A slowed build (the sanitizers) met that now and then, and the
+        // dialog stayed open in the typed folder with an empty name. A person would see it
+        // and type the path again; so does this, a bounded number of times, and says so.
         for (int attempt = 0; attempt < 3; ++attempt) {
             // Typed keys go where the keyboard focus is, which may come a moment after the
             // window manager calls the dialog active.
