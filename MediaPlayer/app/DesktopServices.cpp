@@ -3,7 +3,6 @@
 #include "app/MprisService.h"
 #include "platform/AppGlobals.h"
 #include "platform/ScreenSaver.h"
-#include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
 #include "res/Product.h"
 
@@ -22,12 +21,6 @@ std::unique_ptr<ScreenSaver>& screenSaver() {
     return saver;
 }
 
-// Only moving pictures keep the screen on; sound alone does not.
-bool videoPlaying() {
-    MediaPlayer* engine = playLogic != nullptr ? playLogic->mediaPlayer : nullptr;
-    return engine != nullptr && engine->getState() == statePlaying && engine->hasVideo();
-}
-
 } // namespace
 
 void startDesktopServices() {
@@ -43,7 +36,7 @@ void refreshDesktopServices() {
     if (mpris() != nullptr)
         mpris()->refresh();
     if (screenSaver() != nullptr)
-        screenSaver()->hold(videoPlaying());
+        screenSaver()->hold(playLogic != nullptr && playLogic->keepsScreenOn());
 }
 
 void stopDesktopServices() {

@@ -222,6 +222,13 @@ bool PlayLogic::whenStarted(std::function<void()> action) {
     return true;
 }
 
+bool PlayLogic::keepsScreenOn() {
+    if (!starting())
+        screenOn = mediaPlayer != nullptr && mediaPlayer->getState() == statePlaying &&
+                   mediaPlayer->hasVideo();
+    return screenOn;
+}
+
 void PlayLogic::runWaitingCommands() {
     if (!startPending || !playsFile())
         return;

@@ -54,6 +54,10 @@ public:
     bool whenStarted(std::function<void()> action);
     // Runs the commands that waited for the file, once it plays.
     void runWaitingCommands();
+    // Whether moving pictures play, so the screen is to stay on. While a file starts the
+    // engine reports neither playing nor a picture, so the answer given for the file before
+    // stands: a walk from one video to the next never lets the screen go in between.
+    bool keepsScreenOn();
     static constexpr std::size_t maxWaitingCommands = 16;
 
     // The engine's event callback; runs on the engine's threads and only hands the event
@@ -130,4 +134,5 @@ private:
     bool trackDefaultsPending = false;
     bool startPending = false;
     std::vector<std::function<void()>> waitingCommands;
+    bool screenOn = false;
 };

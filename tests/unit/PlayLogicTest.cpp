@@ -607,6 +607,51 @@ TEST_F(PlayLogicTest, CommandsWaitingForAFileGoWithIt) {
     EXPECT_EQ(taken, PlayLogic::maxWaitingCommands);
 }
 
+// The screen stays on while pictures play. A file that starts reports neither playing nor a
+// picture for a moment; letting the screen go then would free the screen saver between two
+// videos of a walk.
+TEST_F(PlayLogicTest, TheScreenStaysOnFromOneVideoToTheNext) {
+    makeFiles({"a.mp4", "b.mp4", "sound.mp4"});
+    const auto opening = [this](const QString& name, bool video) {
+        EXPECT_TRUE(playLogic->openFile(pathOf(name)));
+        engine()->state = stateOpening;
+        engine()->length = 0;
+        engine()->video = false; // no track is listed before the file is read
+        EXPECT_TRUE(playLogic->starting());
+        return [this, video] {
+            engine()->state = statePlaying;
+            engine()->length = 20'000;
+            engine()->video = video;
+            playLogic->onEngineEvent(eventTimeChanged);
+        };
+    };
+    EXPECT_FALSE(playLogic->keepsScreenOn()) << "nothing plays";
+    const auto playsA = opening(QStringLiteral("a.mp4"), true);
+    EXPECT_FALSE(playLogic->keepsScreenOn()) << "the first file has not shown a picture yet";
+    playsA();
+    EXPECT_TRUE(playLogic->keepsScreenOn());
+
+    const auto playsB = opening(QStringLiteral("b.mp4"), true);
+    EXPECT_TRUE(playLogic->keepsScreenOn()) << "let go while the next video starts";
+    engine()->state = statePlaying; // said before the engine knows the file
+    EXPECT_TRUE(playLogic->keepsScreenOn());
+    playsB();
+    EXPECT_TRUE(playLogic->keepsScreenOn());
+
+    // Sound alone lets the screen go once it is known to be sound alone; so do a pause and a
+    // stop, also of a file still starting.
+    opening(QStringLiteral("sound.mp4"), false)();
+    EXPECT_FALSE(playLogic->keepsScreenOn());
+    opening(QStringLiteral("a.mp4"), true)();
+    playLogic->pause();
+    EXPECT_FALSE(playLogic->keepsScreenOn());
+    playLogic->play();
+    EXPECT_TRUE(playLogic->keepsScreenOn());
+    opening(QStringLiteral("b.mp4"), true);
+    playLogic->stop();
+    EXPECT_FALSE(playLogic->keepsScreenOn());
+}
+
 TEST_F(PlayLogicTest, WaitsForAStuckEngineAreBounded) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
