@@ -13,6 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tree=${CORVILO_FUZZ_DIR:-$root/build/fuzz}
+source "$root/scripts/build-tree.sh"
 targets=(placement uri channel folder registry)
 
 usage() {
@@ -29,10 +30,8 @@ known() {
 
 build() {
     "$root/scripts/ensure-deps.sh"
-    if ! grep -qs '^CORVILO_FUZZ:BOOL=ON$' "$tree/CMakeCache.txt"; then
-        CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$tree" -DCORVILO_FUZZ=ON \
-            -DCORVILO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    fi
+    CC=clang-14 CXX=clang++-14 configure_tree "$tree" CORVILO_FUZZ=ON CORVILO_WERROR=ON \
+        CMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$tree" -j2 --target fuzz_targets
 }
 
