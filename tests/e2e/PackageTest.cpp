@@ -36,7 +36,7 @@ constexpr bool packageChecked = false;
 constexpr bool packageChecked = true;
 #endif
 
-// The package of the release tree that ./test builds the way README.md says, made with
+// The package of the release tree that ./test builds with README.md's settings, made with
 // its `package` target once for all the tests here.
 class PackageTest : public DesktopTest {
 protected:
