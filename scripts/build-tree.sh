@@ -1,6 +1,6 @@
 # Sourced by ./test, ./run and scripts/fuzz.sh: the build trees they share are made with
 # Ninja, which starts every compile whose inputs are ready where make waits for each library
-# to be whole first (about a tenth of a build on 2 cores).
+# to be whole first.
 #
 #     configured DIR [NAME=VALUE...]       whether DIR's cache holds each setting
 #     configure_tree DIR [NAME=VALUE...]   (re)configures DIR with Ninja and the settings,
