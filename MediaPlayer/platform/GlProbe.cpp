@@ -27,6 +27,9 @@ namespace {
 
 // Longer answers are cut: a renderer's name is a line.
 constexpr int maxAnswer = 4096;
+constexpr int readPiece = 512;
+// A full pipe, in reads.
+constexpr int maxReadsAtDeadline = 65536 / readPiece + 1;
 // How long a killed child is waited for: one in an uninterruptible wait inside a driver
 // dies only when it leaves it, and the player does not wait on that.
 constexpr int reapWaitMs = 500;
@@ -151,7 +154,8 @@ void GlProbe::collectInBackground(std::function<void()> finished) {
                      [this] { readAvailable(); });
     timeout = std::make_unique<QTimer>();
     timeout->setSingleShot(true);
-    QObject::connect(timeout.get(), &QTimer::timeout, timeout.get(), [this] { finish(false); });
+    QObject::connect(timeout.get(), &QTimer::timeout, timeout.get(),
+                     [this] { finishAtDeadline(); });
     timeout->start(int(std::max<qint64>(0, deadline.remainingTime())));
 }
 
@@ -161,14 +165,15 @@ GlProbeResult GlProbe::result() {
         const int ready = ::poll(&wait, 1, int(std::max<qint64>(0, deadline.remainingTime())));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0) {
-            finish(false); // no answer in time
+        if (ready < 0) {
+            finish(false);
+            break;
+        }
+        if (ready == 0 || deadline.hasExpired()) {
+            finishAtDeadline();
             break;
         }
         readAvailable();
-        // A child that keeps writing is not read past the deadline.
-        if (!done && deadline.hasExpired())
-            finish(false);
     }
     return answerTaken;
 }
@@ -177,11 +182,10 @@ void GlProbe::end() {
     finish(false);
 }
 
-// Takes what the child has written; its end of the pipe closing finishes the probe.
-void GlProbe::readAvailable() {
+bool GlProbe::readAvailable() {
     if (done)
-        return;
-    char buffer[512];
+        return false;
+    char buffer[readPiece];
     ssize_t n;
     while ((n = ::read(readEnd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
     }
@@ -189,6 +193,16 @@ void GlProbe::readAvailable() {
         answer.append(buffer, n);
     else if (n == 0 || (n < 0 && errno != EAGAIN))
         finish(n == 0);
+    return n > 0;
+}
+
+void GlProbe::finishAtDeadline() {
+    // An answer given in time counts however late it is read: the answer and the end of the
+    // pipe take two reads, and the deadline may pass between them. A child that goes on
+    // writing is read no further than a full pipe.
+    for (int piece = 0; piece < maxReadsAtDeadline && readAvailable(); ++piece) {
+    }
+    finish(false);
 }
 
 void GlProbe::finish(bool answered) {

@@ -57,9 +57,15 @@ public:
     void end();
 
     bool running() const { return child > 0; }
+    // The child's process id while it runs, -1 otherwise.
+    pid_t childId() const { return child; }
 
 private:
-    void readAvailable();
+    // Takes one piece of what the child wrote; true when there was one. The end of the pipe
+    // finishes the probe with its answer.
+    bool readAvailable();
+    // At the deadline: finishes with what the pipe already holds.
+    void finishAtDeadline();
     void finish(bool answered);
     void reapChild();
 
