@@ -46,9 +46,10 @@ double MprisPlayerAdaptor::volume() const {
 }
 
 void MprisPlayerAdaptor::setVolume(double value) {
-    if (!std::isfinite(value))
+    // Not a number says nothing. The player's volume goes from 0 to 100: below silence is
+    // silence and louder than full is full, infinities included.
+    if (std::isnan(value))
         return;
-    // The player's volume goes from 0 to 100; louder than full is full.
     postRemote(RemoteAction::setVolume, std::lround(std::clamp(value, 0.0, 1.0) * 100));
 }
 
@@ -112,18 +113,12 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong p
     if (position < 0)
         return;
     // Checked in turn with the requests before it: an open sent just before has then brought
-    // the file the track id names.
+    // the file the track id names. A position meant for another file is ignored; one past the
+    // end too, when the file's length is known, which for a file that starts is once it plays.
     QPointer<MprisService> owner(service);
     postRemoteCall([owner, trackId, position] {
-        // A position meant for another file, or outside this one, is ignored. A file that is
-        // still starting has no length yet: the seek waits for it and is kept within it then.
-        if (owner == nullptr || trackId != owner->trackId())
-            return;
-        const std::int64_t lengthMs = owner->lengthMs();
-        const bool starting = playLogic != nullptr && playLogic->starting();
-        if (!starting && position > lengthMs * 1000)
-            return;
-        onRemoteMessage(WPARAM(RemoteAction::seekTo), LPARAM(position / 1000));
+        if (owner != nullptr && trackId == owner->trackId())
+            onRemoteMessage(WPARAM(RemoteAction::setPosition), LPARAM(position));
     });
 }
 

@@ -38,16 +38,20 @@ void play(std::int64_t) {
         playLogic->play();
 }
 
-void seekTo(std::int64_t ms) {
-    // A seek right after an open is meant for the file that opened: it waits for it to play.
+// A seek right after an open is meant for the file that opened: it waits for it to play.
+void setPosition(std::int64_t us) {
     if (playLogic != nullptr && playLogic->starting()) {
-        playLogic->whenStarted([ms] { seekTo(ms); });
+        playLogic->whenStarted([us] { setPosition(us); });
         return;
     }
-    if (MediaPlayer* engine = seekableEngine()) {
-        const std::int64_t length = engine->getLength();
-        engine->setTime(std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(length, 0)));
-    }
+    MediaPlayer* engine = seekableEngine();
+    if (engine == nullptr || us < 0)
+        return;
+    // Checked against the file's length as it is now, never kept within it: a position
+    // past the end, even by a microsecond, would end the file at once.
+    const std::int64_t reachesMs = us / 1000 + (us % 1000 != 0 ? 1 : 0);
+    if (reachesMs <= std::max<std::int64_t>(engine->getLength(), 0))
+        engine->setTime(us / 1000);
 }
 
 void seekBy(std::int64_t offsetMs) {
@@ -64,7 +68,7 @@ void seekBy(std::int64_t offsetMs) {
     if (length > 0 && target >= length && playLogic->canSkip())
         platform::sendMessage(mainWindow, WM_COMMAND, ID_NEXT, 0);
     else
-        seekTo(target);
+        engine->setTime(std::clamp<std::int64_t>(target, 0, std::max<std::int64_t>(length, 0)));
 }
 
 void setVolume(std::int64_t value) {
@@ -100,10 +104,13 @@ struct RemoteRow {
 };
 
 constexpr RemoteRow remoteTable[] = {
-    {RemoteAction::play, play},         {RemoteAction::seekBy, seekBy},
-    {RemoteAction::seekTo, seekTo},     {RemoteAction::setVolume, setVolume},
-    {RemoteAction::openFile, openFile}, {RemoteAction::raise, raise},
+    {RemoteAction::play, play},
+    {RemoteAction::seekBy, seekBy},
+    {RemoteAction::setVolume, setVolume},
+    {RemoteAction::openFile, openFile},
+    {RemoteAction::raise, raise},
     {RemoteAction::call, call},
+    {RemoteAction::setPosition, setPosition},
 };
 
 } // namespace

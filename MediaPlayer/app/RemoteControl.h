@@ -14,11 +14,13 @@ inline constexpr UINT WM_APP_REMOTE = WM_APP + 510;
 enum class RemoteAction : WPARAM {
     play = 1,  // play unless already playing
     seekBy,    // move by a signed offset
-    seekTo,    // move to a position
     setVolume, // 0 to 100
     openFile,  // the oldest path given to postRemoteOpen
     raise,     // bring the main window to the front
     call,      // the oldest function given to postRemoteCall
+    // move to a position in µs, as the bus gives it; one past the end of the file is
+    // ignored, also when the file still starts and its end is known only once it plays
+    setPosition,
 };
 
 // Posts a command id to the main window, as an accelerator would.
