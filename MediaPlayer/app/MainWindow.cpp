@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
+#include "playback/TrackPick.h"
 #include "res/Product.h"
 #include "res/resource.h"
 #include "settings/HandOff.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <optional>
 
 namespace {
 
@@ -68,18 +70,6 @@ const Command commandTable[] = {
     {ID_NEXT_SUBTITLES, onController<[](PlayLogic& p) { p.stepSubtitles(); }>},
 };
 
-struct CommandRange {
-    int first;
-    int count;
-    void (PlayLogic::*choose)(int position);
-};
-
-// Commands that carry a position in a list: the items of the track menus.
-constexpr CommandRange rangeTable[] = {
-    {ID_AUDIO_TRACK_FIRST, maxMenuTracks, &PlayLogic::chooseAudioTrack},
-    {ID_SUBTITLES_OFF, maxMenuTracks + 1, &PlayLogic::chooseSubtitles},
-};
-
 LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     for (const Command& command : commandTable) {
@@ -88,12 +78,11 @@ LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
-    for (const CommandRange& range : rangeTable) {
-        if (id >= range.first && id < range.first + range.count) {
-            if (playLogic != nullptr)
-                (playLogic->*range.choose)(id - range.first);
-            return 0;
-        }
+    // The items of the track menus carry their track and file.
+    if (const std::optional<TrackPick> pick = trackPickOf(id, lParam)) {
+        if (playLogic != nullptr)
+            playLogic->chooseTrack(*pick);
+        return 0;
     }
     return platform::defWindowProc(window, WM_COMMAND, wParam, lParam);
 }

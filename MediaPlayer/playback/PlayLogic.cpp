@@ -6,6 +6,7 @@
 #include "playback/ControlsView.h"
 #include "playback/MediaPlayer.h"
 #include "playback/TrackChoice.h"
+#include "playback/TrackPick.h"
 #include "playback/VideoView.h"
 #include "res/Product.h"
 
@@ -90,8 +91,10 @@ bool PlayLogic::loadMedia(const QString& path) {
         return false;
     if (mediaPlayer == nullptr || !mediaPlayer->openMedia(path))
         return false;
-    // The media in the engine is new: nothing of an earlier start waits for it, and it
-    // starts from its own tracks, not from those chosen for the file before.
+    // The media in the engine is new: nothing of an earlier start waits for it, it starts
+    // from its own tracks, not from those chosen for the file before, and tracks chosen in
+    // a menu made for that one are not its own, even when it is the same path again.
+    ++loads;
     trackDefaultsPending = true;
     startPending = false;
     waitingCommands.clear();
@@ -529,12 +532,8 @@ void PlayLogic::stepAudioTrack() {
         return;
     applyTrackDefaults();
     const std::vector<MediaTrack> tracks = mediaPlayer->audioTracks();
-    if (tracks.empty()) {
-        switchTrack(false, -1);
-        return;
-    }
     const int at = positionOf(tracks, mediaPlayer->audioTrack());
-    chooseAudioTrack((at + 1) % int(tracks.size()));
+    switchTrack(false, tracks.empty() ? -1 : tracks[std::size_t(at + 1) % tracks.size()].id);
 }
 
 void PlayLogic::stepSubtitles() {
@@ -546,38 +545,23 @@ void PlayLogic::stepSubtitles() {
         return;
     applyTrackDefaults();
     const std::vector<MediaTrack> tracks = mediaPlayer->subtitleTracks();
-    // Position 0 is Off, which a subtitle the list does not hold counts as.
-    const int at = positionOf(tracks, mediaPlayer->subtitleTrack()) + 1;
-    chooseSubtitles((at + 1) % (int(tracks.size()) + 1));
+    // Off, which a subtitle the list does not hold counts as, is before the first.
+    const std::size_t next = std::size_t(positionOf(tracks, mediaPlayer->subtitleTrack()) + 1);
+    switchTrack(true, next < tracks.size() ? tracks[next].id : subtitlesOff);
 }
 
-void PlayLogic::chooseAudioTrack(int position) {
+void PlayLogic::chooseTrack(const TrackPick& pick) {
     if (starting()) {
-        whenStarted([this, position] { chooseAudioTrack(position); });
+        whenStarted([this, pick] { chooseTrack(pick); });
         return;
     }
     if (mediaPlayer == nullptr)
         return;
     applyTrackDefaults();
-    // Read again: a position chosen from a menu may outlive the file it was shown for.
-    const std::vector<MediaTrack> tracks = mediaPlayer->audioTracks();
-    if (position < 0 || position >= int(tracks.size()))
-        return;
-    switchTrack(false, tracks[std::size_t(position)].id);
-}
-
-void PlayLogic::chooseSubtitles(int position) {
-    if (starting()) {
-        whenStarted([this, position] { chooseSubtitles(position); });
-        return;
-    }
-    if (mediaPlayer == nullptr)
-        return;
-    applyTrackDefaults();
-    const std::vector<MediaTrack> tracks = mediaPlayer->subtitleTracks();
-    if (position < 0 || position > int(tracks.size()))
-        return;
-    switchTrack(true, position == 0 ? subtitlesOff : tracks[std::size_t(position - 1)].id);
+    // The menu may have been made for a file that has since given way to another.
+    if (pickHolds(pick, loads,
+                  pick.subtitles ? mediaPlayer->subtitleTracks() : mediaPlayer->audioTracks()))
+        switchTrack(pick.subtitles, pick.id);
 }
 
 void PlayLogic::switchTrack(bool subtitles, int id) {

@@ -10,6 +10,7 @@
 class ControlsView;
 class MediaPlayer;
 class VideoView;
+struct TrackPick;
 
 // The playback controller: owns the engine and the folder play list, keeps the current
 // file, the volume and the mute flag, and turns commands into engine calls.
@@ -36,13 +37,15 @@ public:
     void timerProc();
 
     // Sound tracks and subtitles, read from the engine each time. The steps go round the
-    // file's sound tracks, and round Off and its subtitles; the choices take a position in
-    // the engine's list (subtitles: 0 is Off, 1 the first). Each change shows on the picture
-    // and is announced.
+    // file's sound tracks, and round Off and its subtitles; a choice from a menu is dropped
+    // unless it was made for the file loaded now. Each change shows on the picture and is
+    // announced.
     void stepAudioTrack();
     void stepSubtitles();
-    void chooseAudioTrack(int position);
-    void chooseSubtitles(int position);
+    void chooseTrack(const TrackPick& pick);
+    // Counts the files loaded into the engine, the same path again too; menus made for the
+    // file give it to their choices.
+    std::uint32_t currentLoad() const { return loads; }
     // Sets the file's starting tracks, once per file, as soon as the engine lists them.
     void applyTrackDefaults();
 
@@ -130,6 +133,7 @@ private:
     // Tells the current wait for the engine's sound from those of earlier plays.
     unsigned audioWaitId = 0;
 
+    std::uint32_t loads = 0;
     // The file in the engine has not had its starting tracks set yet.
     bool trackDefaultsPending = false;
     bool startPending = false;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -30,25 +31,46 @@ template <typename Test> int firstWhere(const std::vector<MediaTrack>& tracks, T
     return it != tracks.end() ? it->id : -1;
 }
 
+// The bidirectional formatting characters: marks, embeddings, overrides and isolates. Left
+// in a title they would turn the text around them in a menu, or in what a reader says.
+constexpr char16_t bidiControls[] = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
+                                     0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+
+bool unprintable(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph ||
+           std::find(std::begin(bidiControls), std::end(bidiControls), c.unicode()) !=
+               std::end(bidiControls);
+}
+
 QString printable(const QString& text) {
     QString clean = text;
     for (QChar& c : clean)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
+        if (unprintable(c))
             c = u' ';
     return clean.simplified();
+}
+
+// The locale whose messages the user reads: the first of LC_ALL, LC_MESSAGES and LANG set,
+// "C" when none is.
+QString messagesLocale(const LanguageSettings& settings) {
+    for (const QString* locale : {&settings.lcAll, &settings.lcMessages, &settings.lang})
+        if (!locale->isEmpty())
+            return *locale;
+    return QStringLiteral("C");
 }
 
 } // namespace
 
 std::vector<QLocale::Language> userLanguages(const LanguageSettings& settings) {
+    const QString locale = messagesLocale(settings);
+    // As for the desktop's translations: in the C locale the messages are the program's own,
+    // whatever LANGUAGE asks for.
+    if (locale == u"C" || locale == u"POSIX")
+        return {};
     QStringList names = settings.language.split(u':', Qt::SkipEmptyParts);
-    for (const QString* locale : {&settings.lcAll, &settings.lcMessages, &settings.lang}) {
-        if (!locale->isEmpty()) {
-            names << *locale;
-            break;
-        }
-    }
+    names << locale;
     std::vector<QLocale::Language> languages;
     for (const QString& name : names) {
         const QString code = languagePart(name);
@@ -140,8 +162,8 @@ QString trackFeedback(bool subtitles, const std::vector<MediaTrack>& tracks, int
         return kind +
                (subtitles && !tracks.empty() ? QStringLiteral(": Off") : QStringLiteral(": none"));
     const int position = int(it - tracks.begin()) + 1;
-    return QStringLiteral("%1: %2 (%3 of %4)")
-        .arg(kind, trackName(*it, position))
-        .arg(position)
-        .arg(tracks.size());
+    // Put together piece by piece: a title's own '%1' is text, not a place for a number.
+    return kind + QStringLiteral(": ") + trackName(*it, position) + QStringLiteral(" (") +
+           QString::number(position) + QStringLiteral(" of ") + QString::number(tracks.size()) +
+           u')';
 }

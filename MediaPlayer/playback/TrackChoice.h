@@ -24,7 +24,8 @@ struct LanguageSettings {
     QString lang = {};
 };
 
-// The languages the user reads, most wanted first, without repeats. "C" and "POSIX" name none.
+// The languages the user reads, most wanted first, without repeats: LANGUAGE's, then the
+// locale's. A locale of "C" or "POSIX", or none set, names none, and LANGUAGE is not read then.
 std::vector<QLocale::Language> userLanguages(const LanguageSettings& settings);
 // The same from this process's environment.
 std::vector<QLocale::Language> desktopLanguages();
@@ -47,7 +48,8 @@ inline constexpr int maxTrackNameLength = 48;
 
 // A track as the user sees it: its language's name and its title ("French - Commentary"),
 // the one without the other, or "Track N" (position counts from 1) when it has neither.
-// Control characters become spaces and long names are cut.
+// Control characters and bidirectional formatting characters become spaces, and long names
+// are cut.
 QString trackName(const MediaTrack& track, int position);
 
 // What a change reads on the picture and to screen readers: "Sound: French (2 of 2)",

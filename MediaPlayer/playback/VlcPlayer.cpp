@@ -285,13 +285,17 @@ bool VlcPlayer::setSubtitleTrack(int id) {
     return player != nullptr && libvlc_video_set_spu(player, id < 0 ? -1 : id) == 0;
 }
 
+QString VlcPlayer::overlayText(const QString& text) {
+    // The overlay reads its text as a time format, where '%' starts a code and "%%" is a '%';
+    // anything else, '$' too, shows as it is.
+    QString plain = text;
+    return plain.replace(u'%', QStringLiteral("%%"));
+}
+
 void VlcPlayer::showText(const QString& text) {
     if (player == nullptr)
         return;
-    // The overlay reads '%' and '$' as the start of its own codes (times, titles): doubled,
-    // a file's track title shows as it is.
-    QString plain = text;
-    plain.replace(u'%', QStringLiteral("%%")).replace(u'$', QStringLiteral("$$"));
+    const QString plain = overlayText(text);
     // Sized to the picture, which is scaled to the window with the text on it.
     unsigned width = 0;
     unsigned height = 0;

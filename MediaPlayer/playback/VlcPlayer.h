@@ -52,6 +52,8 @@ public:
 
     // How long a text shown over the picture stays.
     static constexpr int textShownMs = 2000;
+    // The text as the overlay is given it, so that it shows as it is.
+    static QString overlayText(const QString& text);
 
     // Longest path, in the file system's bytes, the library is given: the longest the
     // system can open (PATH_MAX less the terminator). openMedia refuses longer ones.

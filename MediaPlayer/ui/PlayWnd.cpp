@@ -204,12 +204,17 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
         popup->enableItem(ID_PREVIOUS, false);
         popup->enableItem(ID_NEXT, false);
     }
-    appendTrackMenus(*popup, engine());
+    const TrackMenuPicks picks =
+        appendTrackMenus(*popup, engine(), playLogic != nullptr ? playLogic->currentLoad() : 0);
 
     // The menu opens where the cursor is now, wherever the click was reported.
     const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);
-    if (chosen > 0)
-        platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+    if (chosen <= 0)
+        return;
+    // A track goes with the file it was offered for, which may have changed meanwhile.
+    const auto pick = picks.find(chosen);
+    platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(chosen),
+                          pick != picks.end() ? trackPickParam(pick->second) : 0);
 }
 
 void PlayWnd::autoHideCursor() {
