@@ -39,3 +39,7 @@ bool MediaPlayer::setSubtitleTrack(int) {
 }
 
 void MediaPlayer::showText(const QString&) {}
+
+PictureShape MediaPlayer::pictureShape() {
+    return {};
+}

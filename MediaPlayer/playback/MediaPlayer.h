@@ -44,6 +44,18 @@ struct MediaTrack {
     bool forced = false;
 };
 
+// The open file's picture as the engine scales it: its size in the file's pixels and the
+// shape of those pixels (sample aspect, width over height). Empty while the engine does not
+// know it yet.
+struct PictureShape {
+    int width = 0;
+    int height = 0;
+    int sarNum = 1;
+    int sarDen = 1;
+    bool isEmpty() const { return width <= 0 || height <= 0 || sarNum <= 0 || sarDen <= 0; }
+    bool operator==(const PictureShape&) const = default;
+};
+
 // Subtitle number for no subtitles.
 inline constexpr int subtitlesOff = -1;
 
@@ -89,6 +101,8 @@ public:
     virtual bool setSubtitleTrack(int id);
     // Shows a short text over the picture for a moment.
     virtual void showText(const QString& text);
+    // The picture of the open file; empty when there is none or it is not known yet.
+    virtual PictureShape pictureShape();
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

@@ -35,21 +35,21 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 5> actions;
+    std::array<Action, 6> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
 constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::applyVolume, &PlayLogic::refreshButtons,
-      &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::applyVolume,
+      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
     {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
     {eventTimeChanged,
      nullptr,
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshTime, &PlayLogic::applyTrackDefaults,
-      &PlayLogic::runWaitingCommands}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::refreshTime,
+      &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
 };
 
 } // namespace
@@ -446,6 +446,13 @@ void PlayLogic::refreshVideoVisibility() {
     // Shows the video once a track is reported; never hides it.
     if (videoView->renderWindowHidden())
         videoView->showRenderWindow(mediaPlayer->hasVideo());
+}
+
+void PlayLogic::refreshPictureShape() {
+    // The engine knows the picture a moment after it starts playing: asked again as the
+    // time moves, the view keeps the answer and acts only on a change.
+    if (mediaPlayer != nullptr && videoView != nullptr)
+        videoView->setPictureShape(mediaPlayer->pictureShape());
 }
 
 void PlayLogic::refreshButtons() {

@@ -74,6 +74,7 @@ public:
     bool loadMedia(const QString& path);
     void applyVolume();
     void refreshVideoVisibility();
+    void refreshPictureShape();
     void refreshButtons();
     void refreshTime();
     void setCurrentFile(const QString& path);

@@ -2,6 +2,7 @@
 
 class QString;
 class QWidget;
+struct PictureShape;
 
 // What the controller asks of the video window around the engine's picture.
 class VideoView {
@@ -16,4 +17,6 @@ public:
     virtual bool renderWindowHidden() = 0;
     // Tells screen readers a short text once (a change the picture shows).
     virtual void announce(const QString& text) = 0;
+    // The picture the engine draws now, for fitting the render window to it.
+    virtual void setPictureShape(const PictureShape& shape) = 0;
 };

@@ -310,3 +310,34 @@ void VlcPlayer::showText(const QString& text) {
     libvlc_video_set_marquee_int(player, libvlc_marquee_Timeout, textShownMs);
     libvlc_video_set_marquee_int(player, libvlc_marquee_Enable, 1);
 }
+
+PictureShape VlcPlayer::pictureShape() {
+    PictureShape shape;
+    if (player == nullptr)
+        return shape;
+    libvlc_media_t* current = libvlc_media_player_get_media(player);
+    if (current == nullptr)
+        return shape;
+    const int playing = libvlc_video_get_track(player);
+    libvlc_media_track_t** known = nullptr;
+    const unsigned count = libvlc_media_tracks_get(current, &known);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t* k = known[i];
+        if (k->i_type != libvlc_track_video || k->video == nullptr ||
+            (playing >= 0 && k->i_id != playing))
+            continue;
+        const libvlc_video_track_t& v = *k->video;
+        // An unknown sample aspect is square, as the engine takes it.
+        const bool square = v.i_sar_num == 0 || v.i_sar_den == 0;
+        shape = {int(v.i_width), int(v.i_height), square ? 1 : int(v.i_sar_num),
+                 square ? 1 : int(v.i_sar_den)};
+        // A picture turned a quarter is drawn turned: its sides change places.
+        if (v.i_orientation >= libvlc_video_orient_left_top)
+            shape = {shape.height, shape.width, shape.sarDen, shape.sarNum};
+        break;
+    }
+    if (known != nullptr)
+        libvlc_media_tracks_release(known, count);
+    libvlc_media_release(current);
+    return shape;
+}

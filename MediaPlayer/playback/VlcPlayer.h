@@ -49,6 +49,7 @@ public:
     bool setAudioTrack(int id) override;
     bool setSubtitleTrack(int id) override;
     void showText(const QString& text) override;
+    PictureShape pictureShape() override;
 
     // How long a text shown over the picture stays.
     static constexpr int textShownMs = 2000;

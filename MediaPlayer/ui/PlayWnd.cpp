@@ -9,6 +9,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Menus.h"
 #include "res/resource.h"
+#include "ui/PictureFit.h"
 #include "ui/SkinImages.h"
 #include "ui/TrackMenus.h"
 #include "ui/WindowToolkit.h"
@@ -121,6 +122,13 @@ void PlayWnd::announce(const QString& text) {
         platform::announceText(hwnd, text);
 }
 
+void PlayWnd::setPictureShape(const PictureShape& shape) {
+    if (shape == picture)
+        return;
+    picture = shape;
+    layoutChildren();
+}
+
 bool PlayWnd::renderWindowHidden() {
     return renderWindowExists() && !renderWindowVisible();
 }
@@ -151,7 +159,7 @@ void PlayWnd::layoutChildren() {
                               link.height());
     }
     if (platform::isWindow(renderHwnd))
-        renderHwnd->setGeometry(renderWindowRect(QSize(w, h), linkHeight));
+        renderHwnd->setGeometry(fit::evenFit(picture, renderWindowRect(QSize(w, h), linkHeight)));
 }
 
 QRect renderWindowRect(QSize video, int linkHeight) {

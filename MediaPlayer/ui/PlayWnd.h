@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/messages.h"
+#include "playback/MediaPlayer.h"
 #include "playback/VideoView.h"
 
 #include <QFont>
@@ -40,9 +41,12 @@ public:
     bool renderWindowHidden() override;
     // Through the "Video" pane, which holds the picture the change shows on.
     void announce(const QString& text) override;
+    // Lays the render window out again when the picture changes.
+    void setPictureShape(const PictureShape& shape) override;
     bool renderWindowExists() const;
     bool renderWindowVisible() const;
-    // Puts the credit link in the top right corner and the render window below it.
+    // Puts the credit link in the top right corner and the render window below it, narrowed
+    // by a pixel or two where that keeps the picture's width even.
     void layoutChildren();
     void paint(QPainter* painter, bool isRenderWindow);
     // Whether a paint of the video window shows the logo now.
@@ -74,6 +78,8 @@ public:
     std::uint32_t lastActivity = 0;
     QPoint lastCursorPos;
     bool cursorHidden = false;
+    // The picture the engine draws, as last reported.
+    PictureShape picture;
 
 private:
     PlayWnd() = default;

@@ -109,6 +109,7 @@ public:
         return true;
     }
     void showText(const QString& text) override { shownTexts.push_back(text); }
+    PictureShape pictureShape() override { return picture; }
 
     std::shared_ptr<Log> calls;
     int kindValue;
@@ -131,4 +132,5 @@ public:
     int currentSubtitle = -1;
     QStringList shownTexts;
     QWidget* window = nullptr;
+    PictureShape picture;
 };

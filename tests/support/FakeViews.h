@@ -28,8 +28,10 @@ public:
     void showRenderWindow(bool show) override { visible = render != nullptr && show; }
     bool renderWindowHidden() override { return render != nullptr && !visible; }
     void announce(const QString& text) override { announced.push_back(text); }
+    void setPictureShape(const PictureShape& shape) override { picture = shape; }
 
     std::unique_ptr<QWidget> render;
+    PictureShape picture;
     bool visible = false;
     QStringList announced;
 };

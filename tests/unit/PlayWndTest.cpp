@@ -449,6 +449,27 @@ TEST_F(VideoWindowTest, TheRenderWindowEndsAtTheVideoWindowsBottomEdge) {
     EXPECT_EQ(playWnd->renderHwnd->geometry(), QRect(0, 10, video.width(), video.height() - 10));
 }
 
+// With plain X11 the engine scales each picture on the CPU, at about twice the cost when the
+// fitted picture's width is odd.
+TEST_F(VideoWindowTest, TheRenderWindowNarrowsToKeepThePicturesWidthEven) {
+    openAndSet(statePlaying);
+    const QRect whole = playWnd->renderHwnd->geometry();
+    ASSERT_GT(whole.width(), 20);
+    // A picture as tall as the render window and of an odd width it fits in.
+    const int odd = (whole.width() - 10) | 1;
+    engine()->picture = {odd, whole.height(), 1, 1};
+    playLogic->onEngineEvent(eventTimeChanged);
+    const QRect narrowed = playWnd->renderHwnd->geometry();
+    EXPECT_EQ(narrowed.width(), odd - 1);
+    EXPECT_EQ(narrowed.left(), (whole.width() - (odd - 1)) / 2);
+    EXPECT_EQ(narrowed.top(), whole.top());
+    EXPECT_EQ(narrowed.bottom(), whole.bottom());
+
+    engine()->picture = {odd + 1, whole.height(), 1, 1};
+    playLogic->onEngineEvent(eventTimeChanged);
+    EXPECT_EQ(playWnd->renderHwnd->geometry(), whole);
+}
+
 TEST(RenderWindowRect, LiesBelowTheLinkAndWithinTheVideoWindow) {
     const struct {
         const char* name;
