@@ -1,4 +1,4 @@
-# Sourced by ./test and the benchmarks: a private X server (Xvfb) with openbox as window
+# Sourced by the benchmarks: a private X server (Xvfb) with openbox as window
 # manager, and XDG folders of its own, so nothing touches the user's display, settings or
 # session bus.
 #

@@ -37,36 +37,21 @@ constexpr bool packageChecked = true;
 #endif
 
 // The package of the release tree that ./test builds with README.md's settings, made with
-// its `package` target once for all the tests here.
+// its `package` target once a run by the ctest fixture make_package.
 class PackageTest : public DesktopTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!packageChecked)
-            return;
-        if (!QFileInfo::exists(releaseDir + QStringLiteral("/CMakeCache.txt"))) {
-            made = {-1, QStringLiteral("no release tree in %1: ./test makes it").arg(releaseDir)};
-            return;
-        }
-        QFile::remove(packageFile);
-        made =
-            run(QStringLiteral("cmake"), {QStringLiteral("--build"), releaseDir,
-                                          QStringLiteral("--target"), QStringLiteral("package")});
-    }
-
     void SetUp() override {
         if (!packageChecked)
             GTEST_SKIP() << "the package is checked by the unsanitized tests";
         DesktopTest::SetUp();
-        ASSERT_EQ(made.code, 0) << made.out.toStdString();
-        ASSERT_TRUE(QFileInfo::exists(packageFile)) << made.out.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(packageFile))
+            << packageFile.toStdString() << " is missing: ctest's fixture make_package makes it";
     }
 
     static QString field(const QString& name) {
         return run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), packageFile, name})
             .out.trimmed();
     }
-
-    static inline ToolRun made;
 };
 
 TEST_F(PackageTest, ControlFieldsNameThePlayerAndWhatItNeeds) {
