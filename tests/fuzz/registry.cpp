@@ -97,22 +97,45 @@ int exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-// The values the program keeps, written by the registry as the program writes them.
-void writeProgramValues() {
-    const auto settings = RegistryKey::create(settingsKey);
-    const auto handOff = RegistryKey::create(handOffKey);
-    FUZZ_CHECK(settings && handOff);
-    FUZZ_CHECK(settings->write(QStringLiteral("MAIN_WP"), REG_BINARY, QByteArray(44, '\x2c')));
-    FUZZ_CHECK(handOff->write(QStringLiteral("MainFrame_Handle"), REG_DWORD,
-                              QByteArray("\x07\0\xa0\x04", 4)));
-    FUZZ_CHECK(
-        handOff->write(QStringLiteral("MainFrame_NewFile"), REG_SZ, QByteArray("/\0v\0", 4)));
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A store holding the values the program keeps, made by the registry as the program makes
+// it; made once, as the same bytes serve every input.
+const QByteArray& programStore(const Place& place) {
+    static const QByteArray bytes = [&] {
+        const QString file = place.top.path() + QStringLiteral("/made/registry.db");
+        setRegistryPath(file);
+        const auto settings = RegistryKey::create(settingsKey);
+        const auto handOff = RegistryKey::create(handOffKey);
+        FUZZ_CHECK(settings && handOff);
+        FUZZ_CHECK(settings->write(QStringLiteral("MAIN_WP"), REG_BINARY, QByteArray(44, '\x2c')));
+        FUZZ_CHECK(handOff->write(QStringLiteral("MainFrame_Handle"), REG_DWORD,
+                                  QByteArray("\x07\0\xa0\x04", 4)));
+        FUZZ_CHECK(
+            handOff->write(QStringLiteral("MainFrame_NewFile"), REG_SZ, QByteArray("/\0v\0", 4)));
+        setRegistryPath(place.file());
+        const QByteArray made = contentOf(file);
+        FUZZ_CHECK(!made.isEmpty() &&
+                   QDir(place.top.path() + QStringLiteral("/made")).removeRecursively());
+        return made;
+    }();
+    return bytes;
 }
 
 // A store the registry made, then changed behind its back: rows of any type and size, maybe
 // other tables or another program's id. True when it is still a sound store of ours.
-bool makeStore(const QByteArray& file, FuzzedDataProvider& input) {
-    writeProgramValues();
+bool makeStore(const Place& place, FuzzedDataProvider& input) {
+    FUZZ_CHECK(writeFile(place.file(), programStore(place)));
+    const QByteArray file = QFile::encodeName(place.file());
     sqlite3* db = nullptr;
     FUZZ_CHECK(sqlite3_open(file.constData(), &db) == SQLITE_OK);
     bool ours = true;
@@ -178,17 +201,6 @@ std::optional<RegistryValue> heldValue(const QByteArray& file, const QString& ke
     return value;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The files a damaged store was moved aside to.
 QStringList asideFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files);
@@ -216,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         original = QByteArray(bytes.data(), qsizetype(bytes.size()));
         FUZZ_CHECK(writeFile(place.file(), original));
     } else {
-        soundStore = makeStore(file, input);
+        soundStore = makeStore(place, input);
         original = contentOf(place.file());
     }
 
