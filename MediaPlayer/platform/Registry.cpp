@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/PathBytes.h"
+#include "platform/SqlTokens.h"
 #include "platform/StoreFolder.h"
 
 #include <QDir>
@@ -19,6 +20,9 @@ namespace {
 constexpr int applicationId = 0x43525647;
 constexpr int busyTimeoutMs = 5000;
 
+// Users' stores hold these tables as every earlier release made them. Their layout may change
+// (they are compared by their tokens); anything else needs those stores taken over, or they
+// would be moved aside as damaged.
 constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS keys("
                                   " fold TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
                                   "CREATE TABLE IF NOT EXISTS vals("
@@ -148,24 +152,32 @@ const char* heldFolderVfs() {
     return registered ? vfs.zName : nullptr;
 }
 
-// Every object of a database with its definition, one a line, as the library keeps them.
-constexpr const char* shapeSql =
-    "SELECT group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), char(10))"
-    " FROM (SELECT type, name, sql FROM sqlite_master ORDER BY type, name)";
+// Every object of a database with its definition, as the library keeps them.
+constexpr const char* shapeSql = "SELECT type, name, coalesce(sql, '') FROM sqlite_master";
+
+// One object of the shape, its definition compared by what it says: a later release that
+// lays out its statements differently still takes the stores of earlier ones as its own. The
+// lines are compared sorted, so names differing in letter case keep their order.
+QString shapeLine(const Statement& row) {
+    return sqlTokens(row.text(0)) + u'|' + sqlTokens(row.text(1)) + u'|' + sqlTokens(row.text(2));
+}
 
 // What our schema looks like once made, asked of the library itself on a database in memory.
-const QString& ourShape() {
-    static const QString shape = [] {
-        QString text;
+const QStringList& ourShape() {
+    static const QStringList shape = [] {
+        QStringList lines;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
             exec(db, schemaSql) == SQLITE_OK) {
             Statement question(db, shapeSql);
-            if (question.step() == SQLITE_ROW)
-                text = question.text(0);
+            while (question.step() == SQLITE_ROW)
+                lines << shapeLine(question);
+            if (question.status() != SQLITE_DONE)
+                lines.clear();
+            lines.sort();
         }
         sqlite3_close(db);
-        return text;
+        return lines;
     }();
     return shape;
 }
@@ -189,13 +201,13 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
     // The questions share one read transaction: another copy making the file ours at the
     // same moment is seen wholly or not at all, never as tables without the id. Each
     // statement is finished before the next, so the transaction can end.
-    QString verdict;
+    QStringList verdict; // one line a fault, or "ok"
     std::int64_t id = 0;
-    QString shape;
+    QStringList shape;
     const std::pair<const char*, std::function<void(const Statement&)>> questions[] = {
-        {"PRAGMA quick_check", [&](const Statement& s) { verdict = s.text(0); }},
+        {"PRAGMA quick_check", [&](const Statement& s) { verdict << s.text(0); }},
         {"PRAGMA application_id", [&](const Statement& s) { id = s.integer(0); }},
-        {shapeSql, [&](const Statement& s) { shape = s.text(0); }},
+        {shapeSql, [&](const Statement& s) { shape << shapeLine(s); }},
     };
     if (ourShape().isEmpty())
         return Outcome::failed;
@@ -204,9 +216,9 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
         if (rc != SQLITE_OK)
             break;
         Statement question(*db, sql);
-        if (question.step() == SQLITE_ROW)
+        while (question.step() == SQLITE_ROW)
             take(question);
-        else
+        if (question.status() != SQLITE_DONE)
             rc = question.status();
     }
     if (rc == SQLITE_OK)
@@ -215,10 +227,12 @@ Outcome openDatabase(const StoreFolder& folder, FileId file, sqlite3** db) {
         exec(*db, "ROLLBACK");
         return isDamage(rc) ? Outcome::damaged : Outcome::failed;
     }
-    if (verdict != QLatin1String("ok"))
+    if (verdict != QStringList{QStringLiteral("ok")})
         return Outcome::damaged;
-    // Ours only with exactly our tables: a store with tables of another shape (or triggers,
-    // views, indexes of someone else's) would refuse every write and never be replaced.
+    shape.sort();
+    // Ours only with exactly our tables, however laid out: a store with tables of another
+    // shape (or triggers, views, indexes of someone else's) would refuse every write and
+    // never be replaced.
     const bool ourTables = shape == ourShape();
     if (id == applicationId)
         return ourTables ? Outcome::ok : Outcome::damaged;
@@ -296,6 +310,16 @@ bool transact(bool write, const std::function<int(sqlite3*)>& body) {
     return outcome == Outcome::ok;
 }
 
+// The value of a key, when it has the form this program writes: a type of 32 bits and bytes.
+// A row of another form (another program's, or made by hand) is no value: a text's length
+// counts characters, not bytes, and a type beyond 32 bits would be read as another type.
+constexpr const char* valueInfoSql =
+    "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ? AND typeof(type) = 'integer'"
+    " AND type BETWEEN 0 AND 4294967295 AND typeof(data) = 'blob'";
+constexpr const char* valueSql =
+    "SELECT type, data FROM vals WHERE key = ? AND fold = ? AND typeof(type) = 'integer'"
+    " AND type BETWEEN 0 AND 4294967295 AND typeof(data) = 'blob'";
+
 int ensureKey(sqlite3* db, const KeyPath& path) {
     for (const QString& prefix : path.prefixes) {
         Statement insert(db, "INSERT OR IGNORE INTO keys(fold, name) VALUES(?, ?)");
@@ -343,7 +367,7 @@ std::optional<RegistryKey> RegistryKey::create(const QString& subKey) {
 std::optional<RegistryValueInfo> RegistryKey::query(const QString& valueName) const {
     std::optional<RegistryValueInfo> info;
     transact(false, [&](sqlite3* db) {
-        Statement select(db, "SELECT type, length(data) FROM vals WHERE key = ? AND fold = ?");
+        Statement select(db, valueInfoSql);
         const int rc = select.bind(name.toCaseFolded()).bind(valueName.toCaseFolded()).step();
         if (rc == SQLITE_ROW)
             info = RegistryValueInfo{std::uint32_t(select.integer(0)),
@@ -356,7 +380,7 @@ std::optional<RegistryValueInfo> RegistryKey::query(const QString& valueName) co
 std::optional<RegistryValue> RegistryKey::read(const QString& valueName) const {
     std::optional<RegistryValue> value;
     transact(false, [&](sqlite3* db) {
-        Statement select(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+        Statement select(db, valueSql);
         const int rc = select.bind(name.toCaseFolded()).bind(valueName.toCaseFolded()).step();
         if (rc == SQLITE_ROW)
             value = RegistryValue{std::uint32_t(select.integer(0)), select.blob(1)};

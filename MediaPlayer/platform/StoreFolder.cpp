@@ -35,11 +35,20 @@ const char* unsafeReason(const struct stat& st, mode_t type) {
     return nullptr;
 }
 
+std::function<void()>& fileCheckedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 int openFolderIn(int parentFd, const QByteArray& name) {
     return ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
+
+void setStoreFileCheckedHook(std::function<void()> hook) {
+    fileCheckedHook() = std::move(hook);
+}
 
 StoreFolder::StoreFolder(const QString& file) {
     const QFileInfo fileInfo(file);
@@ -111,6 +120,9 @@ std::optional<FileId> StoreFolder::prepareFile() {
             return std::nullopt;
         }
     }
+
+    if (fileCheckedHook())
+        fileCheckedHook()();
 
     // Made here rather than by the database library, which gives its journal the same mode.
     // O_NOFOLLOW: a link put in its place meanwhile (even a dangling one) is not followed,

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -58,5 +59,9 @@ private:
     QByteArray name;
     std::optional<StoreRefusal> refused;
 };
+
+// Tests change the folder through this hook at the moment between the file's check and its
+// opening, to see that what they put there is not followed; null removes it.
+void setStoreFileCheckedHook(std::function<void()> hook);
 
 } // namespace platform

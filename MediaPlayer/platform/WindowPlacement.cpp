@@ -292,8 +292,15 @@ QRect fitOnScreens(const RECT& outer, const QList<QRect>& workAreas, const QRect
             return whole;
     }
 
-    // The area that shows most of it, else the primary one.
+    // The area that shows most of it, else the primary one, else the first there is: a
+    // primary screen without a work area must not leave it where no screen shows it.
     QRect target = primary;
+    if (!target.isValid()) {
+        const auto first = std::find_if(workAreas.begin(), workAreas.end(),
+                                        [](const QRect& area) { return area.isValid(); });
+        if (first != workAreas.end())
+            target = *first;
+    }
     qint64 most = 0;
     for (const QRect& area : workAreas) {
         const auto overlap = [](qint64 start, qint64 length, qint64 areaStart, qint64 areaLength) {

@@ -63,7 +63,8 @@ bool getWindowPlacement(QWidget* window, WINDOWPLACEMENT* placement);
 bool setWindowPlacement(QWidget* window, const WINDOWPLACEMENT& placement);
 
 // The outer rectangle as it stands when the work areas together show all of it. Otherwise
-// it is shrunk to the work area it mostly lies on (the primary one when it lies on none)
+// it is shrunk to the work area it mostly lies on (the primary one when it lies on none, or
+// the first with an area when the primary one has none)
 // and moved inside that area. An empty or inverted rectangle gives an invalid one. Any
 // 32-bit values are taken without overflow: a damaged placement is just data.
 QRect fitOnScreens(const RECT& outer, const QList<QRect>& workAreas, const QRect& primary);

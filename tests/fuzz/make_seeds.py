@@ -64,6 +64,13 @@ def placement():
         screen(s, 1920, 0, 1280, 1024)
         s.small(0)
         seeds[name] = s.done()
+    # A primary screen without a work area beside one with: a placement off both was kept
+    # where nothing shows it.
+    s = Input().boolean(True).bytes(placement_bytes(1, 4000, 200, 4700, 700))
+    s.small(2)
+    screen(s, 0, 0, 0, 0)
+    screen(s, 1920, 0, 1280, 1024)
+    seeds["primary-without-area"] = s.small(0).done()
     s = Input().boolean(False).small(40).bytes(placement_bytes(1, 0, 0, 10, 10)[:40])
     seeds["short"] = s.small(0).small(0).done()
     return seeds
@@ -80,6 +87,7 @@ def uri():
         "args-help": Input().small(2).bytes(b"--help\0more").done(),
         # U+FEFF in a name came back dropped, naming another file.
         "args-byte-order-mark": Input().small(2).bytes(b"\xf6\xef\xbb\xbf\0\xed\xb5\xbf").done(),
+        "path-bytes": Input().small(3).bytes(b"v/caf\xe9 100%?#\xed\xb2\x80/\xf0\x9f\x8e\xac.mp4").done(),
     }
 
 
@@ -129,27 +137,75 @@ def folder():
 
 
 def registry():
-    def text(s, pick):  # one of the target's names; the typed-in string before it is empty
-        return s.small(3).small(pick)
+    def name(s, pick, typed=b""):  # one of the target's names, or (pick 5) the typed-in one
+        return s.string(typed).small(pick)
+
+    def text(s, pick, typed=b""):
+        return name(s.small(4), pick, typed)
+
+    def small_integer(s, value):  # -1 to 5
+        return s.small(1).small(value + 1)
 
     def integer64(s, value):
-        return s.small(1).integer(value + 2**63, 8)
+        return s.small(2).integer(value + 2**63, 8)
+
+    def blob(s, data):
+        return s.small(5).string(data)
+
+    def zeroblob(s, size):
+        return s.small(6).integer(size, 3)
+
+    def value_row(s):
+        return s.boolean(False)
+
+    def store(altered=None, id_choice=0, other_id=None):
+        s = Input().boolean(False).boolean(altered is not None)
+        if altered is not None:
+            s.small(altered)
+        s.small(id_choice)
+        if other_id is not None:
+            s.integer(other_id + 2**31, 4)
+        return s
 
     seeds = {}
     seeds["text-file"] = Input().boolean(True).string(b"not a database at all").done()
     seeds["empty-file"] = Input().boolean(True).string(b"").done()
     seeds["sqlite-header"] = Input().boolean(True).string(
         b"SQLite format 3\0" + b"\x10\0\1\1" + b"\0" * 80).done()
-    # A database of our shape holding a key and a value, and one of another program's.
-    s = Input().boolean(False).small(0).small(0).boolean(False).boolean(True).small(2)
+    # The store release 1.0.0 wrote, for its bytes to be changed.
+    with open(os.path.join(HERE, "..", "fixtures", "store-1.0.0.db"), "rb") as f:
+        seeds["release-1.0.0"] = Input().boolean(True).string(f.read()).done()
+
+    # Our store with rows the registry never writes beside one it could have: a type beyond
+    # 32 bits, a text where bytes belong, a key's name missing, data larger than any reader
+    # takes. Asked for the first.
+    s = store().small(4)
+    value_row(s)
+    text(text(text(s, 1), 4), 4)
+    integer64(s, 2**32 + 3)
+    blob(s, b"abcd")
+    value_row(s)
+    text(text(text(s, 1), 5, b"odd"), 5, b"Odd")
+    small_integer(s, 4)
+    blob(s, b"\x07\0\0\0")
+    value_row(s)
+    text(text(text(s, 1), 0), 0)
+    small_integer(s, 1)
+    text(s, 4)
     s.boolean(True)
-    text(text(s, 1), 1)
-    s.boolean(False)
-    text(text(text(s, 1), 2), 2)
-    integer64(integer64(s, 1), 0x41)
-    seeds["ours"] = text(text(s, 4), 2).done()
-    s = Input().boolean(False).small(1).small(1).boolean(True).boolean(False).integer(7 + 2**31, 4)
-    seeds["another-program"] = text(text(s.small(0), 4), 2).done()
+    integer64(s, 5)
+    s.small(0)
+    name(name(s, 1), 4)
+    seeds["ours-odd-rows"] = s.done()
+    s = store().small(1)
+    value_row(s)
+    text(text(text(s, 5, b"software\\ostrela\\corvilo"), 5, b"main_wp"), 5, b"MAIN_WP")
+    small_integer(s, 3)
+    zeroblob(s, 300000)
+    seeds["ours-large-value"] = name(name(s, 1), 5, b"main_wp").done()
+    seeds["ours-without-id"] = name(name(store(id_choice=1).small(0), 0), 3).done()
+    seeds["another-shape"] = name(name(store(altered=0).small(0), 4), 4).done()
+    seeds["another-program"] = name(name(store(id_choice=2, other_id=7).small(0), 4), 2).done()
     return seeds
 
 

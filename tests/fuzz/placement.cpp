@@ -80,18 +80,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A rectangle the screens show whole stays where it is.
         FUZZ_CHECK(fitOnScreens(fromQRect(fitted), areas, primary) == fitted);
     }
-    if (!unchanged) {
+    QRegion shown;
+    for (const QRect& area : areas)
+        shown += area;
+    const bool someScreen =
+        std::any_of(areas.begin(), areas.end(), [](const QRect& area) { return area.isValid(); });
+    const bool representable = std::max({std::abs(qint64(outer.left)), std::abs(qint64(outer.top)),
+                                         std::abs(qint64(outer.right)),
+                                         std::abs(qint64(outer.bottom))}) < (qint64(1) << 24);
+    if (unchanged && someScreen) {
+        // Kept where it was only when it is seen whole there (only the absence of every
+        // screen leaves it where nothing shows it).
+        FUZZ_CHECK(representable);
+        FUZZ_CHECK((QRegion(fitted) - shown).isEmpty());
+    }
+    if (!unchanged && representable) {
         // What moved was not shown whole where it was.
-        QRegion shown;
-        for (const QRect& area : areas)
-            shown += area;
-        const bool representable =
-            std::max({std::abs(qint64(outer.left)), std::abs(qint64(outer.top)),
-                      std::abs(qint64(outer.right)), std::abs(qint64(outer.bottom))}) <
-            (qint64(1) << 24);
-        if (representable)
-            FUZZ_CHECK(!(QRegion(QRect(outer.left, outer.top, int(width), int(height))) - shown)
-                            .isEmpty());
+        FUZZ_CHECK(
+            !(QRegion(QRect(outer.left, outer.top, int(width), int(height))) - shown).isEmpty());
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // File names from outside: a URI from the session bus (an open request) and the program's
-// arguments.
+// arguments; and any path, written as a URI, read back as the same bytes.
 
 #include "Check.h"
 
@@ -25,6 +25,27 @@ QString uriOf(const QByteArray& bytes) {
            QString::fromLatin1(bytes.toPercentEncoding(QByteArrayLiteral("/")));
 }
 
+// The same as text the way some desktop programs write it: characters as they are, only what
+// a URI cannot hold as text escaped (bytes of no character, '%', '?' and '#').
+QString textUriOf(const QByteArray& bytes) {
+    const QString path = pathFromBytes(bytes);
+    QString uri = QStringLiteral("file://localhost");
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c.isHighSurrogate() && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            uri += path.mid(i, 2);
+            ++i;
+        } else if (c.isLowSurrogate() || c == u'%' || c == u'?' || c == u'#') {
+            const QByteArray byte = c.isLowSurrogate() ? QByteArray(1, char(c.unicode() - 0xDC00))
+                                                       : QByteArray(1, char(c.unicode()));
+            uri += u'%' + QString::fromLatin1(byte.toHex().toUpper());
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
 void checkUri(QStringView uri) {
     const auto path = localFileFromUri(uri);
     if (!path)
@@ -37,6 +58,18 @@ void checkUri(QStringView uri) {
     // The same file, written out again, is read the same way.
     const auto again = localFileFromUri(uriOf(bytes));
     FUZZ_CHECK(again && *again == *path);
+}
+
+// Any absolute path without NUL comes back from its URI as exactly its bytes.
+void checkPathRoundTrip(QByteArray bytes) {
+    bytes.removeIf([](char c) { return c == '\0'; });
+    bytes.prepend('/');
+    const QString path = pathFromBytes(bytes);
+    FUZZ_CHECK(pathBytes(path) == bytes);
+    for (const QString& uri : {uriOf(bytes), textUriOf(bytes)}) {
+        const auto back = localFileFromUri(uri);
+        FUZZ_CHECK(back && *back == path);
+    }
 }
 
 void checkCommandLine(const QByteArray& bytes) {
@@ -70,7 +103,7 @@ void checkCommandLine(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const int kind = input.ConsumeIntegralInRange(0, 2);
+    const int kind = input.ConsumeIntegralInRange(0, 3);
     const std::vector<char> rest = input.ConsumeRemainingBytes<char>();
     const QByteArray bytes(rest.data(), qsizetype(rest.size()));
     switch (kind) {
@@ -81,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkUri(
             QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
         break;
-    default:
+    case 2:
         checkCommandLine(bytes);
+        break;
+    default:
+        checkPathRoundTrip(bytes);
         break;
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/StoreFolder.h"
 
 #include "NamedCases.h"
 
@@ -289,6 +290,117 @@ TEST_F(RegistryTest, OurTablesWithoutTheIdAreStillOurs) {
     const auto key = RegistryKey::open(QStringLiteral("Software\\Corvilo"));
     ASSERT_TRUE(key);
     EXPECT_EQ(key->read(QStringLiteral("MAIN_WP"))->data, filled(44, 3));
+    EXPECT_TRUE(
+        QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files).isEmpty());
+}
+
+struct Layout {
+    const char* name;
+    const char* tables;
+    bool ours;
+};
+
+using LayoutTest = CaseTest<RegistryTest, Layout>;
+
+// A later release may lay its tables' statements out anew; the stores earlier ones wrote stay
+// its own. Only a change of what the statements say makes a store another's.
+TEST_P(LayoutTest, DecidesWhetherTheStoreIsOurs) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &db), SQLITE_OK);
+    const std::string sql =
+        std::string(GetParam().tables) +
+        "PRAGMA application_id=1129469511;"
+        "INSERT INTO keys VALUES('software', 'Software'), ('software\\corvilo', "
+        "'Software\\Corvilo');"
+        "INSERT INTO vals VALUES('software\\corvilo', 'main_wp', 'MAIN_WP', 3, x'0102');";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto key = RegistryKey::open(QStringLiteral("Software\\Corvilo"));
+    const QStringList aside =
+        QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files);
+    if (GetParam().ours) {
+        ASSERT_TRUE(key);
+        const auto value = key->read(QStringLiteral("MAIN_WP"));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->data, QByteArray("\x01\x02"));
+        EXPECT_TRUE(aside.isEmpty());
+    } else {
+        EXPECT_FALSE(key);
+        EXPECT_EQ(aside.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, LayoutTest,
+    testing::Values(
+        Layout{"OneLine",
+               "CREATE TABLE keys(fold TEXT PRIMARY KEY,name TEXT NOT NULL)WITHOUT ROWID;"
+               "CREATE TABLE vals(key TEXT NOT NULL,fold TEXT NOT NULL,name TEXT NOT NULL,"
+               "type INTEGER NOT NULL,data BLOB NOT NULL,PRIMARY KEY(key,fold))WITHOUT ROWID;",
+               true},
+        Layout{"LinesCommentsAndCapitals",
+               "create table IF NOT EXISTS KEYS (\n"
+               "    fold text primary key, -- the name folded\n"
+               "    name text not null\n"
+               ") without rowid;\n"
+               "CREATE TABLE Vals (\n\tkey TEXT NOT NULL, fold TEXT NOT NULL,\n"
+               "\tname TEXT NOT NULL, /* REG_ */ type INTEGER NOT NULL,\n"
+               "\tdata BLOB NOT NULL, PRIMARY KEY (key, fold)\n) WITHOUT ROWID;",
+               true},
+        Layout{"NamesComparedWithoutCase",
+               "CREATE TABLE keys(fold TEXT PRIMARY KEY COLLATE NOCASE, name TEXT NOT NULL)"
+               " WITHOUT ROWID;"
+               "CREATE TABLE vals(key TEXT NOT NULL, fold TEXT NOT NULL, name TEXT NOT NULL,"
+               " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, fold))"
+               " WITHOUT ROWID;",
+               false},
+        Layout{"SizesLimited",
+               "CREATE TABLE keys(fold TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
+               "CREATE TABLE vals(key TEXT NOT NULL, fold TEXT NOT NULL, name TEXT NOT NULL,"
+               " type INTEGER NOT NULL, data BLOB NOT NULL CHECK(length(data) < 100),"
+               " PRIMARY KEY(key, fold)) WITHOUT ROWID;",
+               false}),
+    caseName);
+
+// Rows put in the store by hand or by another program, in forms this program never writes,
+// are no values: none is read (a text's length in characters would pass for its size in
+// bytes, a type beyond 32 bits for another type), and a write replaces them.
+TEST_F(RegistryTest, RowsOfAnotherFormAreNoValues) {
+    const auto key = RegistryKey::create(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(key && key->write(QStringLiteral("kept"), REG_BINARY, "ok"));
+    const char* const rows[][2] = {
+        {"1", "'/vidéos/clip.mp4'"}, // the data a text
+        {"3", "44"},                 // the data a number
+        {"3", "4.5"},
+        {"'binary'", "x'01'"},   // the type a text
+        {"3.5", "x'01'"},        // the type a real number
+        {"4294967299", "x'01'"}, // the type beyond 32 bits (REG_BINARY once cut)
+        {"-1", "x'01'"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &db), SQLITE_OK);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string sql = "INSERT INTO vals VALUES('software\\corvilo', 'row" +
+                                std::to_string(i) + "', 'row" + std::to_string(i) + "', " +
+                                rows[i][0] + ", " + rows[i][1] + ")";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    sqlite3_close(db);
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i][0] + std::string(", ") + rows[i][1]);
+        const QString name = QStringLiteral("row%1").arg(i);
+        EXPECT_FALSE(key->query(name));
+        EXPECT_FALSE(key->read(name));
+        ASSERT_TRUE(key->write(name, REG_SZ, QByteArray("n\0", 2)));
+        const auto value = key->read(name);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->type, REG_SZ);
+        EXPECT_EQ(value->data, QByteArray("n\0", 2));
+    }
+    EXPECT_EQ(key->read(QStringLiteral("kept"))->data, "ok");
     EXPECT_TRUE(
         QDir(folder()).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files).isEmpty());
 }
@@ -585,4 +697,46 @@ INSTANTIATE_TEST_SUITE_P(
                                giveAway(root, "config/registry.db");
                     },
                     "config/registry.db", "belongs to another user"}),
+    caseName);
+
+struct SwappedIn {
+    const char* name;
+    bool storeExists;
+    const char* target; // where the link put in the store's place points, under root
+};
+
+using SwappedInTest = CaseTest<RegistryTest, SwappedIn>;
+
+// A link put in the file's place after the file was checked and before it is opened is not
+// followed: nothing it points to is made or changed, and the store is not used.
+TEST_P(SwappedInTest, IsNotFollowed) {
+    if (GetParam().storeExists) {
+        ASSERT_TRUE(RegistryKey::create(QStringLiteral("Software\\Corvilo")));
+    }
+    ASSERT_TRUE(makeNotes(dir.path()));
+    QStringList swapped;
+    setStoreFileCheckedHook([&] {
+        if (!swapped.isEmpty())
+            return;
+        ::unlink(at(dir.path(), "config/registry.db").constData());
+        ASSERT_TRUE(linkTo(dir.path(), GetParam().target, "config/registry.db"));
+        swapped = treeState(dir.path());
+    });
+
+    StderrCapture captured;
+    EXPECT_FALSE(RegistryKey::create(QStringLiteral("Software\\Other")));
+    EXPECT_FALSE(RegistryKey::open(QStringLiteral("Software\\Corvilo")));
+    const QByteArray said = captured.take();
+    setStoreFileCheckedHook(nullptr);
+
+    ASSERT_FALSE(swapped.isEmpty());
+    EXPECT_EQ(treeState(dir.path()).join(u'\n'), swapped.join(u'\n'));
+    EXPECT_EQ(said, "corvilo: settings not used: " + at(dir.path(), "config/registry.db") +
+                        " is a symbolic link\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, SwappedInTest,
+    testing::Values(SwappedIn{"StoreForALinkToNotes", true, "elsewhere/notes.txt"},
+                    SwappedIn{"NoStoreForADanglingLink", false, "elsewhere/made.db"}),
     caseName);

@@ -5,7 +5,10 @@
 #include "platform/AppGlobals.h"
 #include "platform/Registry.h"
 #include "platform/WindowPlacement.h"
+#include "settings/HandOff.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -148,4 +151,40 @@ TEST_F(SettingsTest, AnUnusableRegistryLeavesTheDefaults) {
 
     std::array<std::byte, placementValueSize> buffer{};
     EXPECT_EQ(readPlacementValue(nullptr, buffer), 0u);
+}
+
+namespace {
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The settings as release 1.0.0 left them on disk (tests/fixtures/make_store_fixture.cpp wrote
+// them): the store is taken as ours, read whole, left as it was, and takes this release's writes.
+TEST_F(SettingsTest, AStoreOfRelease100IsReadAndKept) {
+    const QByteArray written =
+        contentOf(QStringLiteral(CORVILO_SOURCE_DIR "/tests/fixtures/store-1.0.0.db"));
+    ASSERT_FALSE(written.isEmpty());
+    const QString path = dir.path() + QStringLiteral("/registry.db");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+    }
+
+    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(placementValid);
+    EXPECT_EQ(mainPlacement, placementAt(QRect(120, 80, 880, 620), SW_SHOWMAXIMIZED));
+    const QString handedOff = QStringLiteral(u"/home/user/Vidéos/clip 1.mp4");
+    EXPECT_EQ(readHandedOffFile(QStringLiteral("Corvilo")), handedOff);
+    const auto handOffKey = RegistryKey::open(QStringLiteral("Software\\Corvilo"));
+    ASSERT_TRUE(handOffKey);
+    EXPECT_EQ(readMainWindowHandle(*handOffKey), 0x04a00007u);
+
+    EXPECT_EQ(contentOf(path), written) << "reading changed the store";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("registry.db")});
+
+    saveAndExpectStored(placementAt(QRect(30, 40, 500, 400)));
+    EXPECT_EQ(readHandedOffFile(QStringLiteral("Corvilo")), handedOff);
 }

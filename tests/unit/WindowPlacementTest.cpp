@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"Empty", {100, 100, 100, 300}, QRect()}),
     caseName);
 
+// Found by fuzzing: with a primary screen that has no work area, a rectangle off every screen
+// was left where nothing showed it, though another screen could.
+TEST(WindowPlacementFit, APrimaryScreenWithoutAreaLeavesAnotherToShowIt) {
+    const QList<QRect> areas{QRect(0, 0, 0, 0), QRect(1920, 0, 1280, 1024)};
+    EXPECT_EQ(fitOnScreens({4000, 200, 4700, 700}, areas, areas.front()),
+              QRect(2500, 200, 700, 500));
+}
+
 TEST(WindowPlacementRect, ExtremeFieldsAreCutNotWrapped) {
     EXPECT_EQ(toQRect({least, least, least, least}).bottomRight(), QPoint(least, least));
     EXPECT_EQ(toQRect({0, 0, most, most}).bottomRight(), QPoint(most - 1, most - 1));
