@@ -3,13 +3,13 @@
 #include "app/MprisPlayerAdaptor.h"
 #include "app/MprisRootAdaptor.h"
 #include "platform/AppGlobals.h"
+#include "platform/FileUri.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayLogic.h"
 #include "res/Product.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QUrl>
 
 namespace {
 
@@ -104,7 +104,7 @@ QVariantMap MprisService::playerProperties() {
     if (hasFile) {
         metadata.insert(QStringLiteral("xesam:title"), playLogic->fileName);
         metadata.insert(QStringLiteral("xesam:url"),
-                        QUrl::fromLocalFile(playLogic->filePath).toString(QUrl::FullyEncoded));
+                        platform::uriFromLocalFile(playLogic->filePath));
         if (length > 0)
             metadata.insert(QStringLiteral("mpris:length"), qlonglong(length * 1000));
     }

@@ -63,4 +63,9 @@ std::optional<QString> localFileFromUri(QStringView uri) {
     return pathFromBytes(*bytes);
 }
 
+QString uriFromLocalFile(QStringView path) {
+    return QStringLiteral("file://") +
+           QString::fromLatin1(pathBytes(path).toPercentEncoding(QByteArrayLiteral("/")));
+}
+
 } // namespace platform

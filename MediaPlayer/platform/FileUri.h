@@ -14,4 +14,8 @@ namespace platform {
 // of another machine, a broken escape or an escaped NUL.
 std::optional<QString> localFileFromUri(QStringView uri);
 
+// The URI that names a local absolute path, its bytes percent-escaped but for unreserved
+// ASCII and '/': a name that is not UTF-8 still names the same file when read back.
+QString uriFromLocalFile(QStringView path);
+
 } // namespace platform

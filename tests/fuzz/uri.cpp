@@ -19,10 +19,9 @@ using namespace platform;
 
 namespace {
 
-// The path's bytes as a file URI, every byte but unreserved ASCII and '/' escaped.
+// The path's bytes as a file URI, as the player writes it for others.
 QString uriOf(const QByteArray& bytes) {
-    return QStringLiteral("file://") +
-           QString::fromLatin1(bytes.toPercentEncoding(QByteArrayLiteral("/")));
+    return uriFromLocalFile(pathFromBytes(bytes));
 }
 
 // The same as text the way some desktop programs write it: characters as they are, only what

@@ -47,4 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
                     UriCase{"Nothing", "", std::nullopt}),
     caseName);
 
+// What the player hands to others names the same bytes when read back, and escapes what
+// would end or break a URI.
+TEST(FileUriWritten, NamesThePathsBytes) {
+    const struct {
+        QByteArray path;
+        const char* uri;
+    } cases[] = {
+        {"/home/u/a.mp4", "file:///home/u/a.mp4"},
+        {"/v/my clip #2?.mp4", "file:///v/my%20clip%20%232%3F.mp4"},
+        {"/v/100%.mp4", "file:///v/100%25.mp4"},
+        {"/v/vid\xc3\xa9o.mp4", "file:///v/vid%C3%A9o.mp4"},
+        {"/v/caf\xe9.mp4", "file:///v/caf%E9.mp4"},
+    };
+    for (const auto& c : cases) {
+        const QString path = platform::pathFromBytes(c.path);
+        const QString uri = platform::uriFromLocalFile(path);
+        EXPECT_EQ(uri, QString::fromLatin1(c.uri));
+        const auto back = platform::localFileFromUri(uri);
+        ASSERT_TRUE(back.has_value()) << c.uri;
+        EXPECT_EQ(platform::pathBytes(*back), c.path);
+    }
+}
+
 } // namespace
