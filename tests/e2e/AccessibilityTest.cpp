@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -89,14 +88,55 @@ protected:
                listener.readLine().trimmed() == QByteArrayLiteral("ready");
     }
 
-    // What the probe heard, one object a line.
-    static std::vector<QJsonObject> heardBy(QProcess& listener) {
-        std::vector<QJsonObject> heard;
-        for (const QByteArray& line : listener.readAllStandardOutput().split('\n'))
-            if (!line.trimmed().isEmpty())
-                heard.push_back(QJsonDocument::fromJson(line).object());
-        return heard;
+    // The next thing the listener hears that matches, waited for up to timeoutMs; what it
+    // heard before that is passed by.
+    static std::optional<QJsonObject>
+    nextHeard(QProcess& listener, const std::function<bool(const QJsonObject&)>& wanted,
+              int timeoutMs = heardWithinMs) {
+        std::optional<QJsonObject> found;
+        waitFor(
+            [&] {
+                while (!found && listener.canReadLine()) {
+                    const QJsonObject heard = QJsonDocument::fromJson(listener.readLine()).object();
+                    if (wanted(heard))
+                        found = heard;
+                }
+                return found || listener.state() == QProcess::NotRunning;
+            },
+            timeoutMs, 20);
+        return found;
     }
+
+    // The next menu item to take the focus.
+    static std::optional<QJsonObject> nextItem(QProcess& listener) {
+        return nextHeard(listener, [](const QJsonObject& heard) {
+            return heard.value(QStringLiteral("role")).toString() == QStringLiteral("menu item");
+        });
+    }
+
+    // Presses the key once the menu shows, and waits for the item it moves the focus to.
+    std::optional<QJsonObject> pressInMenu(QProcess& listener, const char* key) {
+        pressKeys(QString::fromLatin1(key));
+        return nextItem(listener);
+    }
+
+    // Right-clicks the middle of the window and waits until its context menu shows: a key
+    // pressed before that would go to the window (Down turns the volume down).
+    bool openContextMenu(const QString& windowId) {
+        clickAt(windowGeometry(windowId).center(), 3);
+        return waitFor([&] { return popupShows(player->pid()); }, heardWithinMs, 50);
+    }
+
+    static void stopListening(QProcess& listener) {
+        listener.kill();
+        listener.waitForFinished(3000);
+    }
+
+    // Bounds each wait for the player to show or say something; what it waits for comes far
+    // sooner but on a machine slowed down.
+    static constexpr int heardWithinMs = 15000;
+    // Listeners run until stopped; this only ends one a failed test leaves behind.
+    static constexpr int listenSeconds = 120;
 
     QTemporaryDir files;
     SessionBus bus;
@@ -182,30 +222,21 @@ TEST_F(AccessibilityTest, TheContextMenuNamesItsCommandsAndTheirKeysApart) {
     ASSERT_TRUE(w && activate(w->id));
 
     // A popup is no child of the application: a reader hears its items as they take the focus.
-    QProcess listener;
-    listener.start(
-        QStringLiteral("/usr/bin/python3"),
-        {probe, QStringLiteral("focus"), QString::number(player->pid()), QStringLiteral("6")});
-    ASSERT_TRUE(waitFor([&] { return listener.canReadLine() || !listener.isOpen(); }, 10000))
-        << "the listener never got ready";
-    ASSERT_EQ(listener.readLine().trimmed(), QByteArrayLiteral("ready"));
-    clickAt(windowGeometry(w->id).center(), 3);
-    QThread::msleep(500);
+    QProcess focus;
+    ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
+    ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
     // Open, then (Play is greyed) Pause, Stop, Previous, Next, Full Screen, Exit.
+    std::map<QString, QString> heard; // name: key
     for (int i = 0; i < 7; ++i) {
-        pressKeys(QStringLiteral("Down"));
-        QThread::msleep(150);
+        const auto item = pressInMenu(focus, "Down");
+        if (!item)
+            break;
+        heard[item->value(QStringLiteral("name")).toString()] =
+            item->value(QStringLiteral("keys")).toArray().at(0).toString();
     }
     pressKeys(QStringLiteral("Escape"));
-    ASSERT_TRUE(listener.waitForFinished(15000));
+    stopListening(focus);
 
-    std::map<QString, QString> heard; // name: key
-    for (const QByteArray& line : listener.readAllStandardOutput().split('\n')) {
-        const QJsonObject item = QJsonDocument::fromJson(line).object();
-        if (item.value(QStringLiteral("role")).toString() == QStringLiteral("menu item"))
-            heard[item.value(QStringLiteral("name")).toString()] =
-                item.value(QStringLiteral("keys")).toArray().at(0).toString();
-    }
     const std::map<QString, QString> expected{
         {QStringLiteral("Open"), QStringLiteral("Ctrl+O")},
         {QStringLiteral("Pause"), QStringLiteral("Space")},
@@ -227,76 +258,78 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     const auto w = player->mainWindow();
     ASSERT_TRUE(w && activate(w->id));
 
+    // Heard once: after the first, a second is given time to come.
+    const auto videoDescription = [](const QJsonObject& change) {
+        return change.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
+    };
     QProcess descriptions;
-    ASSERT_TRUE(listen(descriptions, "descriptions", 4)) << "the listener never got ready";
+    ASSERT_TRUE(listen(descriptions, "descriptions", listenSeconds))
+        << "the listener never got ready";
     ASSERT_TRUE(player->keys(QStringLiteral("b")));
-    ASSERT_TRUE(descriptions.waitForFinished(15000));
     std::vector<QString> said;
-    for (const QJsonObject& change : heardBy(descriptions))
-        if (change.value(QStringLiteral("name")).toString() == QStringLiteral("Video"))
-            said.push_back(change.value(QStringLiteral("description")).toString());
+    for (int timeoutMs : {heardWithinMs, 1500}) {
+        const auto change = nextHeard(descriptions, videoDescription, timeoutMs);
+        if (!change)
+            break;
+        said.push_back(change->value(QStringLiteral("description")).toString());
+    }
+    stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
     // Up from the top reaches the menu's last items: Subtitles, then Sound Track, whose
     // popup opens on its first track.
     QProcess focus;
-    ASSERT_TRUE(listen(focus, "focus", 5)) << "the listener never got ready";
-    clickAt(windowGeometry(w->id).center(), 3);
-    QThread::msleep(500);
-    for (const char* key : {"Up", "Up", "Right", "Down"}) {
-        pressKeys(QString::fromLatin1(key));
-        QThread::msleep(200);
-    }
+    ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
+    ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
+    const auto nameOf = [](const std::optional<QJsonObject>& item) {
+        return item ? item->value(QStringLiteral("name")).toString() : QStringLiteral("nothing");
+    };
+    const auto subtitles = pressInMenu(focus, "Up");
+    ASSERT_EQ(nameOf(subtitles), QStringLiteral("Subtitles"));
+    EXPECT_TRUE(has(*subtitles, "enabled")) << "a file with a subtitle can choose it";
+    const auto soundTrack = pressInMenu(focus, "Up");
+    ASSERT_EQ(nameOf(soundTrack), QStringLiteral("Sound Track"));
+    EXPECT_TRUE(has(*soundTrack, "enabled"));
+    const auto firstTrack = pressInMenu(focus, "Right");
     pressKeys(QStringLiteral("Escape"));
     pressKeys(QStringLiteral("Escape"));
-    ASSERT_TRUE(focus.waitForFinished(15000));
+    stopListening(focus);
+    ASSERT_EQ(nameOf(firstTrack), QStringLiteral("English"));
+
+    // The bridge passes the checked state on, not the checkable one.
     std::map<QString, bool> checked; // track item: checked
-    bool subtitlesOpen = false;
-    const std::vector<QJsonObject> heard = heardBy(focus);
-    QStringList lines;
-    for (const QJsonObject& item : heard)
-        lines << QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
-    for (const QJsonObject& item : heard) {
-        const QString name = item.value(QStringLiteral("name")).toString();
-        const QJsonArray states = item.value(QStringLiteral("states")).toArray();
-        if (name == QStringLiteral("Subtitles"))
-            subtitlesOpen = states.contains(QStringLiteral("enabled"));
-        // The bridge passes the checked state on, not the checkable one.
-        if (name == QStringLiteral("English") || name == QStringLiteral("French"))
-            checked[name] = states.contains(QStringLiteral("checked"));
-    }
-    EXPECT_TRUE(subtitlesOpen) << "a file with a subtitle can choose it";
+    for (const QJsonValue item : firstTrack->value(QStringLiteral("menu")).toArray())
+        checked[item[QStringLiteral("name")].toString()] = has(item.toObject(), "checked");
     const std::map<QString, bool> expected{{QStringLiteral("English"), false},
                                            {QStringLiteral("French"), true}};
-    EXPECT_EQ(checked, expected) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(checked, expected);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// A file with one sound track and no subtitle offers neither menu.
+// A file with one sound track and no subtitle offers neither menu: both are there, greyed.
 TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: tracks at start"), 1, 5000));
     const auto w = player->mainWindow();
     ASSERT_TRUE(w && activate(w->id));
     QProcess focus;
-    ASSERT_TRUE(listen(focus, "focus", 3)) << "the listener never got ready";
-    clickAt(windowGeometry(w->id).center(), 3);
-    QThread::msleep(500);
-    pressKeys(QStringLiteral("Up"));
-    QThread::msleep(300);
+    ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
+    ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
+    // Any item taking the focus brings the whole menu with it.
+    const auto item = pressInMenu(focus, "Up");
     pressKeys(QStringLiteral("Escape"));
-    ASSERT_TRUE(focus.waitForFinished(15000));
-    const std::vector<QJsonObject> heard = heardBy(focus);
-    ASSERT_FALSE(heard.empty()) << "nothing took the focus";
-    // The key passes greyed items by, or stops on one that says it is greyed.
-    for (const QJsonObject& item : heard) {
-        const QString name = item.value(QStringLiteral("name")).toString();
-        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles")) {
-            EXPECT_FALSE(
-                item.value(QStringLiteral("states")).toArray().contains(QStringLiteral("enabled")))
-                << name.toStdString();
-        }
+    stopListening(focus);
+    ASSERT_TRUE(item) << "no item of the menu took the focus";
+
+    std::map<QString, bool> enabled; // track menu: enabled
+    for (const QJsonValue entry : item->value(QStringLiteral("menu")).toArray()) {
+        const QString name = entry[QStringLiteral("name")].toString();
+        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles"))
+            enabled[name] = has(entry.toObject(), "enabled");
     }
+    const std::map<QString, bool> expected{{QStringLiteral("Sound Track"), false},
+                                           {QStringLiteral("Subtitles"), false}};
+    EXPECT_EQ(enabled, expected);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 

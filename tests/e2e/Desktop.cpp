@@ -141,6 +141,17 @@ QString focusedWindow() {
     return ok && id != 0 ? QStringLiteral("0x") + QString::number(id, 16) : QString();
 }
 
+bool popupShows(qint64 pid) {
+    // The window manager puts each window it manages in a frame of its own: the program's
+    // windows straight on the screen are those it does not manage, the popups.
+    return !runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--maxdepth"), QStringLiteral("1"), QStringLiteral("--pid"),
+                     QString::number(pid)})
+                .trimmed()
+                .isEmpty();
+}
+
 QStringList stackingOrder() {
     const QString list = QString::fromUtf8(
         runTool(QStringLiteral("xprop"),

@@ -47,6 +47,8 @@ bool activate(const QString& windowId);
 QString activeWindow();
 // The window holding the keyboard focus, written the same way, or empty.
 QString focusedWindow();
+// Whether a popup (a menu) of the program with this process id shows on the screen.
+bool popupShows(qint64 pid);
 // The window manager's windows from bottom to top.
 QStringList stackingOrder();
 QSize screenSize();

@@ -14,8 +14,9 @@
 namespace e2e {
 namespace {
 
-// A copy that hands its file over ends this soon after it was started.
-constexpr int handOffBoundMs = 2000;
+// A copy that hands its file over ends once the running copy has it (no window of its own,
+// a clean exit); this only ends a hang, as a sanitized copy on a loaded machine starts slowly.
+constexpr int handOffHangMs = 20000;
 // Ten copies started at once take what the machine gives them: that each handed its file
 // over (no window of its own, a clean exit) is what counts, and this only ends a hang.
 constexpr int tenCopiesHangMs = 60000;
@@ -115,7 +116,7 @@ TEST_P(HandOverTest, RunningCopyPlaysTheFileAndComesToTheFrontWhileTheNewOneEnds
     QElapsedTimer clock;
     clock.start();
     Player& starting = spawn(with({file}));
-    EXPECT_TRUE(endWithoutWindows({&starting}, 2, handOffBoundMs));
+    EXPECT_TRUE(endWithoutWindows({&starting}, 2, handOffHangMs));
     EXPECT_EQ(starting.waitForExit(0), 0) << "ended after " << clock.elapsed() << " ms";
 
     const QString caption = QStringLiteral("Corvilo - ") + QFileInfo(file).fileName();
@@ -152,7 +153,7 @@ TEST_F(SingleCopyTest, ACopyThatHandsOverLeavesNothingRunning) {
     Player& handing = spawn(launch);
     output.closeWriteEnd();
     const qint64 pid = handing.pid();
-    EXPECT_EQ(handing.waitForExit(handOffBoundMs), 0);
+    EXPECT_EQ(handing.waitForExit(handOffHangMs), 0);
     EXPECT_TRUE(output.endsWithin(1000)) << "its standard output is still held";
     EXPECT_TRUE(glProbesOf(pid).empty());
     EXPECT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - other.mp4"), 3000));

@@ -144,7 +144,8 @@ TEST_F(VideoWindowTest, RightClickMenuPauses) {
     const auto w = player->mainWindow();
     ASSERT_TRUE(w && activate(w->id));
     clickAt(windowGeometry(w->id).center(), 3);
-    QThread::msleep(500);
+    // A key before the menu shows would go to the window.
+    ASSERT_TRUE(waitFor([&] { return popupShows(player->pid()); }, 15000, 50)) << "no menu showed";
     // Open, then Pause: Play is greyed while playing, and greyed items are skipped.
     for (const char* key : {"Down", "Down", "Return"})
         pressKeys(QString::fromLatin1(key));

@@ -7,7 +7,8 @@
     atspi_probe.py focus PID SECONDS       for SECONDS, each node of the program that takes
                                            the focus (menu items are reached this way: a
                                            popup is no child of the application), as a JSON
-                                           line; "ready" first, once listening
+                                           line, a menu item with every item of its menu;
+                                           "ready" first, once listening
     atspi_probe.py descriptions PID SECONDS  for SECONDS, each new description of a node of
                                            the program (what readers speak of a change),
                                            as a JSON line; "ready" first, once listening
@@ -42,7 +43,7 @@ def describe(node):
         "role": node.getRoleName(),
         "name": node.name,
         "description": node.description,
-        "states": sorted(k for k, s in STATES.items() if node.getState().contains(s)),
+        "states": states_of(node),
         "children": [],
     }
     try:
@@ -74,6 +75,22 @@ def find(node, name):
     return None
 
 
+def states_of(node):
+    return sorted(k for k, s in STATES.items() if node.getState().contains(s))
+
+
+def items_beside(node):
+    """The items of the menu holding node, with their states."""
+    menu = node.parent
+    items = []
+    for i in range(menu.childCount if menu is not None else 0):
+        child = menu.getChildAtIndex(i)
+        if child is not None:
+            items.append({"role": child.getRoleName(), "name": child.name,
+                          "states": states_of(child)})
+    return items
+
+
 def listen_for_focus(pid, seconds):
     from gi.repository import GLib
 
@@ -85,13 +102,15 @@ def listen_for_focus(pid, seconds):
             entry = {
                 "role": node.getRoleName(),
                 "name": node.name,
-                "states": sorted(k for k, s in STATES.items() if node.getState().contains(s)),
+                "states": states_of(node),
             }
             try:
                 action = node.queryAction()
                 entry["keys"] = [action.getKeyBinding(i) for i in range(action.nActions)]
             except NotImplementedError:
                 pass
+            if entry["role"] == "menu item":
+                entry["menu"] = items_beside(node)
             print(json.dumps(entry), flush=True)
         except Exception:
             pass

@@ -7,9 +7,12 @@
 #include "playback/PlayLogic.h"
 #include "ui/PlayWnd.h"
 
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QTimerEvent>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -39,35 +42,52 @@ protected:
 
 constexpr int startMs = 5000;
 
-// Counts the main timer's ticks as they begin, and when the last one began.
+// Notes, as each of the main timer's ticks begins, the file and the engine's state it finds.
 class TickWatch : public QObject {
 public:
-    explicit TickWatch(QObject* window) { window->installEventFilter(this); }
+    struct Tick {
+        QString file;
+        int state;
+    };
+
+    TickWatch(QObject* window, std::function<Tick()> look) : look(std::move(look)) {
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == timerId) {
-            ++ticks;
-            lastTickMs = clock.elapsed();
-        }
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == timerId)
+            ticks.push_back(look());
         return false;
     }
 
-    QElapsedTimer clock;
-    int ticks = 0;
-    qint64 lastTickMs = -1;
+    // How many ticks began on the file from the first that found it ended on.
+    int ticksOnFromItsEnd(const QString& file) const {
+        const auto end = std::find_if(ticks.begin(), ticks.end(), [&](const Tick& t) {
+            return t.file == file && t.state == stateEnded;
+        });
+        return int(std::count_if(end, ticks.end(), [&](const Tick& t) { return t.file == file; }));
+    }
+
+    std::function<Tick()> look;
+    std::vector<Tick> ticks;
 };
 
 } // namespace
 
-// The first tick after the end moves on, and it comes when the timer is due; what moving on
-// costs (stopping one file, opening the next) is the machine's, not the timer's. The end is
-// seen at three phases a third of a second apart, shifted by pausing for that long, so a
-// slower timer cannot pass by lining up with the clip's length.
+// The first tick after the end moves on: no tick that finds the end leaves the file for a
+// later one, however late the machine lets the ticks come. The end is met at three phases a third
+// of a second apart, shifted by pausing for that long. The ticks come every period.
 TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
-    TickWatch watch(mainWindow);
-    watch.clock.start();
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(mainWindow);
+    const auto mainTimer = std::find_if(timers.begin(), timers.end(),
+                                        [](const auto& t) { return t.timerId == timerId; });
+    ASSERT_NE(mainTimer, timers.end());
+    EXPECT_EQ(mainTimer->interval, mainTimerPeriodMs);
+
+    TickWatch watch(mainWindow, [this] { return TickWatch::Tick{current(), state()}; });
     for (const int shiftMs : {0, 333, 666}) {
         SCOPED_TRACE(shiftMs);
+        watch.ticks.clear();
         ASSERT_TRUE(playLogic->openFile(clipPath("folder/a.mp4")));
         ASSERT_EQ(playLogic->playList.count(), 3);
         ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
@@ -78,13 +98,9 @@ TEST_F(PlaybackFlowTest, EndOfAFileStartsTheNextWithinATimerTick) {
             ASSERT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
         }
 
-        // Polled far more often than the timer ticks, so the moment of the end is seen.
-        ASSERT_TRUE(waitFor([this] { return state() == stateEnded; }, startMs, 2));
-        const qint64 endMs = watch.clock.elapsed();
-        const int ticksAtEnd = watch.ticks;
-        ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, startMs, 2));
-        EXPECT_EQ(watch.ticks, ticksAtEnd + 1) << "ticks it took to move on";
-        EXPECT_LE(watch.lastTickMs - endMs, mainTimerPeriodMs + 150);
+        ASSERT_TRUE(waitFor([this] { return current() == QStringLiteral("b.mp4"); }, startMs));
+        EXPECT_LE(watch.ticksOnFromItsEnd(QStringLiteral("a.mp4")), 1)
+            << "ticks it took to move on";
         EXPECT_TRUE(waitFor([this] { return state() == statePlaying; }, startMs));
         EXPECT_EQ(playLogic->playList.currentIndex(), 1);
     }

@@ -48,6 +48,14 @@ protected:
             << path.toStdString() << " reached state " << engine.getState();
     }
 
+    // The text the library's overlay holds to show.
+    QString marqueeText() const {
+        char* text = libvlc_video_get_marquee_string(engine.player, libvlc_marquee_Text);
+        const QString shown = QString::fromUtf8(text);
+        libvlc_free(text);
+        return shown;
+    }
+
     QString mediaMrl() const {
         char* mrl = libvlc_media_get_mrl(engine.media);
         const QString text = QString::fromUtf8(mrl);
@@ -248,6 +256,7 @@ TEST_F(VlcPlayerTest, ToggleMuteTwiceRestoresTheState) {
     }
 }
 
+// default2.mp4 plays for 20 s: every wait below ends with the event it waits for, long before.
 TEST_F(VlcPlayerTest, ListsAndSwitchesTracksWithTheirLanguagesAndTitles) {
     // The file marks its second sound track as the default: the library starts with it,
     // and leaves the subtitle off, as it has no way to say which a file marks.
@@ -269,20 +278,34 @@ TEST_F(VlcPlayerTest, ListsAndSwitchesTracksWithTheirLanguagesAndTitles) {
     const std::int64_t before = engine.getTime();
     EXPECT_TRUE(engine.setAudioTrack(audio[0].id));
     EXPECT_TRUE(engine.setSubtitleTrack(subtitles[0].id));
-    EXPECT_TRUE(waitFor([&] { return engine.audioTrack() == audio[0].id; }, 500));
-    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitles[0].id; }, 500));
+    EXPECT_TRUE(waitFor([&] { return engine.audioTrack() == audio[0].id; }, startMs));
+    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitles[0].id; }, startMs));
     EXPECT_GE(engine.getTime(), before);
     EXPECT_LT(engine.getTime(), before + 1500);
     EXPECT_TRUE(engine.setSubtitleTrack(subtitlesOff));
-    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitlesOff; }, 500));
+    EXPECT_TRUE(waitFor([&] { return engine.subtitleTrack() == subtitlesOff; }, startMs));
     EXPECT_FALSE(engine.setAudioTrack(12345)) << "a track the file does not have";
-    engine.showText(QStringLiteral("100% $t"));
     EXPECT_EQ(engine.getState(), statePlaying);
 
     // No tracks are listed once stopped.
     engine.stop();
     EXPECT_TRUE(engine.audioTracks().empty());
     EXPECT_TRUE(engine.subtitleTracks().empty());
+}
+
+// What the overlay is given is what the library holds to show, and the overlay is on. The
+// library switches it on in the picture's output, so that is waited for first.
+TEST_F(VlcPlayerTest, ShowTextHandsTheTextToTheOverlay) {
+    playClip(clipPath("long.mp4"));
+    ASSERT_TRUE(
+        waitFor([this] { return libvlc_media_player_has_vout(engine.player) > 0; }, startMs));
+    for (const QString& text :
+         {QStringLiteral("Sound: English (1 of 2)"), QStringLiteral("Subtitles: Fran\u00e7ais")}) {
+        SCOPED_TRACE(text.toStdString());
+        engine.showText(text);
+        EXPECT_EQ(marqueeText(), text);
+        EXPECT_EQ(libvlc_video_get_marquee_int(engine.player, libvlc_marquee_Enable), 1);
+    }
 }
 
 TEST_F(VlcPlayerTest, AudioOnlyClipHasNoVideo) {
