@@ -40,9 +40,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(ground));
+        // The frame as two fills: a drawn outline would straddle the edge at twice the density.
+        painter.fillRect(rect(), QColor(ink));
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(ground));
         painter.setPen(QColor(ink));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
         painter.drawText(rect(), Qt::AlignCenter, shownText);
     }
 
