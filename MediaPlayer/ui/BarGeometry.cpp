@@ -54,6 +54,26 @@ std::int64_t dragTime(double fraction, std::int64_t totalMs) {
     return static_cast<std::int64_t>(std::trunc(fraction * double(totalMs)));
 }
 
+std::optional<std::int64_t> sliderTime(int x, int left, int right, int knobWidth,
+                                       std::int64_t totalMs) {
+    const auto f = dragFraction(x, left, right, knobWidth);
+    if (!f)
+        return std::nullopt;
+    return dragTime(*f, totalMs);
+}
+
+QRect tipRect(QSize size, int pointerX, int anchorTop, int anchorBottom, int gap,
+              const QRect& screen) {
+    int x = pointerX - size.width() / 2;
+    int y = anchorTop - gap - size.height();
+    if (y < screen.top())
+        y = anchorBottom + gap;
+    // Kept whole on the screen; a screen narrower than the tip shows its left part.
+    x = std::max(std::min(x, screen.left() + screen.width() - size.width()), screen.left());
+    y = std::max(std::min(y, screen.top() + screen.height() - size.height()), screen.top());
+    return QRect(QPoint(x, y), size);
+}
+
 int dragVolume(double fraction) {
     return static_cast<int>(std::trunc(fraction * 100.0 + 0.5));
 }

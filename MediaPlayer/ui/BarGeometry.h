@@ -30,6 +30,15 @@ int volumeKnobOffset(int volume, int trackWidth, int knobWidth);
 std::optional<double> dragFraction(int x, int left, int right, int knobWidth);
 std::int64_t dragTime(double fraction, std::int64_t totalMs);
 int dragVolume(double fraction);
+// The time a press at x on a time slider from left to right (exclusive) seeks to, in a file
+// totalMs long; none when the slider is no wider than its knob.
+std::optional<std::int64_t> sliderTime(int x, int left, int right, int knobWidth,
+                                       std::int64_t totalMs);
+
+// Where a tip of the given size goes for a pointer at pointerX: centred on it, its bottom
+// `gap` above anchorTop, moved into `screen` (below the anchor when there is no room above).
+QRect tipRect(QSize size, int pointerX, int anchorTop, int anchorBottom, int gap,
+              const QRect& screen);
 
 // The widths of the tiles that cover `width` with an image iw wide: whole images, then the
 // last one squeezed into what is left.

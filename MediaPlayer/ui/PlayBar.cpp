@@ -110,6 +110,7 @@ void PlayBar::drawSkin(QPainter& painter, const QRect& target, const QImage* ima
 }
 
 PlayBar::~PlayBar() {
+    seekTip.reset();
     forgetBarForAccessibility(*this);
     if (platform::getCapture() == hwnd)
         platform::releaseCapture();
@@ -132,6 +133,7 @@ bool PlayBar::create(QWidget* parent) {
     hwnd->setProperty("corvilo.layeredColourKey", layeredColourKey);
     hwnd->setProperty("corvilo.layeredAlpha", layeredAlpha);
     describeBarForAccessibility(*this);
+    seekTip = std::make_unique<SeekTip>(hwnd, [this](QPoint at) { return tipTextAt(at); });
     hwnd->show();
     return true;
 }
@@ -594,22 +596,43 @@ void PlayBar::onLButtonDown(LPARAM lParam) {
 void PlayBar::onDrag(LPARAM lParam) {
     if (dragId == 0)
         return;
-    const auto rc = controlRect(dragId);
-    if (!rc)
-        return;
-    // A slider no wider than its knob has no position to go to.
-    const auto f = bar::dragFraction(GET_X_LPARAM(lParam), rc->left(), rc->left() + rc->width(),
-                                     knobWidth(dragId));
-    if (!f)
-        return;
+    const int x = GET_X_LPARAM(lParam);
     if (dragId == IDC_TIME_BAR) {
         // The length as the engine knows it now: a click that comes before the first time
         // event would otherwise seek within a length of 0, to the start.
         readTimes();
-        seekTo(bar::dragTime(*f, totalMs));
-    } else if (playLogic != nullptr) {
-        playLogic->setVolume(bar::dragVolume(*f));
+        if (const auto ms = timeUnder(x))
+            seekTo(*ms);
+        return;
     }
+    const auto rc = controlRect(dragId);
+    if (!rc)
+        return;
+    // A slider no wider than its knob has no position to go to.
+    const auto f = bar::dragFraction(x, rc->left(), rc->left() + rc->width(), knobWidth(dragId));
+    if (f && playLogic != nullptr)
+        playLogic->setVolume(bar::dragVolume(*f));
+}
+
+std::optional<std::int64_t> PlayBar::timeUnder(int x) const {
+    const auto rc = controlRect(IDC_TIME_BAR);
+    if (!rc)
+        return std::nullopt;
+    return bar::sliderTime(x, rc->left(), rc->left() + rc->width(), timeKnobWidth, totalMs);
+}
+
+std::optional<QString> PlayBar::tipTextAt(QPoint at) {
+    const auto rc = controlRect(IDC_TIME_BAR);
+    if (!rc || !rc->contains(at))
+        return std::nullopt;
+    readTimes();
+    if (totalMs <= 0)
+        return std::nullopt;
+    const auto ms = timeUnder(at.x());
+    if (!ms)
+        return std::nullopt;
+    MediaPlayer* e = engine();
+    return bar::formatTime(*ms, e != nullptr ? e->kind() : kindVlc);
 }
 
 void PlayBar::endDrag() {

@@ -4,6 +4,7 @@
 #include "playback/ControlsView.h"
 #include "res/resource.h"
 #include "ui/DrawBuffer.h"
+#include "ui/SeekTip.h"
 
 #include <QColor>
 #include <QFont>
@@ -90,6 +91,11 @@ public:
     void onLButtonDown(LPARAM lParam);
     void onDrag(LPARAM lParam);
     void endDrag();
+    // The time a press at x (in the bar) on the time slider seeks to, within totalMs.
+    std::optional<std::int64_t> timeUnder(int x) const;
+    // The time tip's text for the pointer at a point of the bar: over the time slider of a
+    // file with a length, the time a press there would seek to.
+    std::optional<QString> tipTextAt(QPoint at);
 
     // A control's rectangle in the bar, when the bar has it as a live child.
     std::optional<QRect> controlRect(int id) const;
@@ -125,6 +131,8 @@ public:
     bool drawnFlag = false;
     std::mutex paintLock;
     std::optional<QFont> textFont;
+    // The time under the pointer; made with the window.
+    std::unique_ptr<SeekTip> seekTip;
 
 private:
     PlayBar();

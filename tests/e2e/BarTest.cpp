@@ -152,6 +152,103 @@ TEST_F(BarTest, AtScaleTwoThePlayButtonIsTheDoubledImage) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// The time tip's pale ground; steps.mp4's colours are far from it.
+bool tipGround(QRgb p) {
+    return std::abs(qRed(p) - 0xFF) <= 8 && std::abs(qGreen(p) - 0xFF) <= 8 &&
+           std::abs(qBlue(p) - 0xE1) <= 8;
+}
+
+// Where the time tip is in a screenshot: the box around the runs of its ground at least
+// 16 pixels long. Empty when there is none.
+QRect tipIn(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = tipGround(image.pixel(x, y)) ? run + 1 : 0;
+            if (run == 16)
+                box |= QRect(x - 15, y, 16, 1);
+            else if (run > 16)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+void moveIn(const QString& windowId, QPoint at) {
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId,
+             QString::number(at.x()), QString::number(at.y())});
+}
+
+// Kept for a look when CORVILO_E2E_SHOTS names a folder.
+void keepShot(const QImage& shot, const QString& name) {
+    const QString folder = qEnvironmentVariable("CORVILO_E2E_SHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// Over the time slider a tip just above the bar shows the time under the pointer; it goes
+// when the pointer leaves. At twice the density it is twice as large, and in full screen it
+// shows over the picture too.
+TEST_F(BarTest, TheTimeUnderThePointerShowsOverTheSliderAndGoesWhenItLeaves) {
+    const struct {
+        const char* scale;
+        bool fullScreen;
+    } cases[] = {{"1", false}, {"2", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + (c.fullScreen ? ", full screen" : ""));
+        const int scale = QByteArray(c.scale).toInt();
+        qputenv("QT_SCALE_FACTOR", c.scale);
+        const bool started = start({{clipPath(QStringLiteral("steps/steps.mp4"))}});
+        qunsetenv("QT_SCALE_FACTOR");
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 3000));
+        const QString id = player->mainWindow()->id;
+        if (c.fullScreen) {
+            ASSERT_TRUE(player->keys(QStringLiteral("f")));
+            ASSERT_TRUE(
+                waitFor([&] { return windowGeometry(id).size() == screenSize(); }, 3000, 100));
+        }
+        const QRect inside = windowGeometry(id);
+        const int barTop = inside.height() - barHeight * scale;
+        EXPECT_TRUE(tipIn(player->grab()).isEmpty()) << "a tip before the pointer came";
+
+        // The slider runs from 149 logical pixels to 132 before the right edge, 16 to 28
+        // pixels down the bar.
+        const QPoint over(inside.width() / 2, barTop + 22 * scale);
+        moveIn(id, over);
+        QImage shot;
+        QRect tip;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shot = player->grab();
+                tip = tipIn(shot);
+                return !tip.isEmpty();
+            },
+            3000, 100))
+            << "no tip over the time slider";
+        keepShot(shot, QStringLiteral("seek-tip-scale%1%2")
+                           .arg(scale)
+                           .arg(c.fullScreen ? QStringLiteral("-full") : QString()));
+        EXPECT_LT(tip.bottom(), barTop) << "above the bar";
+        EXPECT_GT(tip.bottom(), barTop - 12 * scale) << "just above it";
+        EXPECT_LE(tip.left(), over.x());
+        EXPECT_GE(tip.right(), over.x());
+        EXPECT_GE(tip.height(), 10 * scale);
+        EXPECT_LE(tip.height(), 30 * scale);
+
+        moveIn(id, QPoint(over.x() + 60 * scale, over.y()));
+        EXPECT_TRUE(waitFor([&] { return tipIn(player->grab()).left() > tip.left() + 40 * scale; },
+                            2000, 100))
+            << "the tip follows the pointer";
+        moveIn(id, QPoint(10, 10));
+        EXPECT_TRUE(waitFor([&] { return tipIn(player->grab()).isEmpty(); }, 2000, 100))
+            << "the tip stays after the pointer left";
+        EXPECT_EQ(player->closeAndWait(), 0);
+    }
+}
+
 using BarVolumeTest = RecordedSoundTest;
 
 TEST_F(BarVolumeTest, ClickingTheVolumeTracksLeftEndSilences) {

@@ -112,6 +112,63 @@ TEST(DragValueTest, TimeTruncatesAndVolumeRounds) {
     EXPECT_EQ(bar::dragVolume(0.0), 0);
 }
 
+// The tip tells where a press would seek: both go through sliderTime. A slider from 100
+// to 200 with a 12-pixel knob in a file of 88 s: one pixel of the knob's run is one second.
+struct SliderTimeCase {
+    const char* name;
+    int x;
+    std::int64_t ms;
+};
+
+class SliderTimeTest : public ::testing::TestWithParam<SliderTimeCase> {};
+
+TEST_P(SliderTimeTest, TimeUnderThePointer) {
+    EXPECT_EQ(bar::sliderTime(GetParam().x, 100, 200, 12, 88'000), GetParam().ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SliderTimeTest,
+                         ::testing::Values(SliderTimeCase{"LeftEdge", 100, 0},
+                                           SliderTimeCase{"KnobCentreAtTheStart", 106, 0},
+                                           SliderTimeCase{"OnePixelOn", 107, 1'000},
+                                           SliderTimeCase{"Middle", 150, 44'000},
+                                           SliderTimeCase{"KnobCentreAtTheEnd", 194, 88'000},
+                                           SliderTimeCase{"RightEdge", 199, 88'000},
+                                           SliderTimeCase{"PastTheLeft", -40, 0},
+                                           SliderTimeCase{"PastTheRight", 5'000, 88'000}),
+                         caseName);
+
+TEST(SliderTimeTest, NoTimeOnASliderNoWiderThanItsKnobAndNothingInAnEmptyFile) {
+    EXPECT_FALSE(bar::sliderTime(105, 100, 112, 12, 88'000).has_value());
+    EXPECT_EQ(bar::sliderTime(150, 100, 200, 12, 0), 0);
+}
+
+struct TipCase {
+    const char* name;
+    int pointerX;
+    int anchorTop;
+    QPoint at;
+};
+
+// A 60x20 tip 4 pixels above a bar from y 700 to 736 on a 1000x740 screen at (0, 0), or
+// below a bar at the top.
+class TipRectTest : public ::testing::TestWithParam<TipCase> {};
+
+TEST_P(TipRectTest, CentredAboveAndKeptOnTheScreen) {
+    const TipCase& c = GetParam();
+    EXPECT_EQ(bar::tipRect(QSize(60, 20), c.pointerX, c.anchorTop, c.anchorTop + 36, 4,
+                           QRect(0, 0, 1000, 740)),
+              QRect(c.at, QSize(60, 20)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, TipRectTest,
+                         ::testing::Values(TipCase{"Middle", 500, 700, {470, 676}},
+                                           TipCase{"LeftEdge", 10, 700, {0, 676}},
+                                           TipCase{"RightEdge", 995, 700, {940, 676}},
+                                           TipCase{"OffTheScreen", -300, 700, {0, 676}},
+                                           TipCase{"BarAtTheTopGoesBelow", 500, 0, {470, 40}},
+                                           TipCase{"BarAboveTheScreen", 500, -100, {470, 0}}),
+                         caseName);
+
 struct TileCase {
     const char* name;
     int width, imageWidth;

@@ -14,11 +14,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <limits>
 #include <map>
 #include <set>
@@ -607,6 +610,85 @@ TEST_F(PlayBarTest, ControlsOutlivingTheBarAnswerWithoutIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(timeSlider.isNull());
     QAccessible::setActive(false);
+}
+
+// --- the time under the pointer -----------------------------------------------------------
+
+class SeekTipTest : public PlayBarTest {
+protected:
+    void hover(int x, int y) {
+        QMouseEvent moved(QEvent::MouseMove, QPointF(x, y), bar->hwnd->mapToGlobal(QPointF(x, y)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar->hwnd, &moved);
+    }
+    void leave() {
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(bar->hwnd, &left);
+    }
+};
+
+// At 800 pixels the time slider runs from 149 to 668 and its 12-pixel knob's centre from 155
+// to 662: in a file of 507 s one pixel is one second.
+TEST_F(SeekTipTest, FollowsThePointerOverTheSliderWithTheTimeAPressSeeksTo) {
+    makeBar(800);
+    play(1, 507'000);
+    hover(280, 22);
+    ASSERT_TRUE(bar->seekTip->shown());
+    EXPECT_EQ(bar->seekTip->text(), QStringLiteral("00:02:05"));
+    const QRect barOnScreen(bar->hwnd->mapToGlobal(QPoint(0, 0)), bar->hwnd->size());
+    const QRect first = bar->seekTip->geometry();
+    EXPECT_NEAR(first.center().x(), barOnScreen.left() + 280, 1);
+    EXPECT_EQ(first.bottom() + 1 + SeekTip::gap, barOnScreen.top()) << "just above the bar";
+    EXPECT_FALSE(first.contains(barOnScreen.topLeft() + QPoint(280, 22)))
+        << "never under the pointer";
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+
+    hover(662, 18);
+    EXPECT_EQ(bar->seekTip->text(), QStringLiteral("00:08:27"));
+    EXPECT_GT(bar->seekTip->geometry().x(), first.x()) << "it follows the pointer";
+    hover(149, 27);
+    EXPECT_EQ(bar->seekTip->text(), QStringLiteral("00:00:00"));
+
+    // A press there seeks to the time the tip said.
+    press(280, 22);
+    EXPECT_EQ(log->back(), "setTime 125000");
+    platform::sendMessage(bar->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(280, 22));
+
+    hover(280, 8); // over the time text, not the slider
+    EXPECT_FALSE(bar->seekTip->shown());
+    hover(400, 22);
+    EXPECT_TRUE(bar->seekTip->shown());
+    leave();
+    EXPECT_FALSE(bar->seekTip->shown());
+    hover(400, 22);
+    bar->hwnd->hide(); // as the full-screen bar hides itself
+    EXPECT_FALSE(bar->seekTip->shown());
+}
+
+TEST_F(SeekTipTest, NoTipWithoutALength) {
+    makeBar(800);
+    hover(400, 22);
+    EXPECT_FALSE(bar->seekTip->shown()) << "nothing playing";
+    play(1, 0);
+    hover(400, 22);
+    EXPECT_FALSE(bar->seekTip->shown()) << "a file of no length";
+    engine()->length = 60'000;
+    hover(400, 22);
+    EXPECT_TRUE(bar->seekTip->shown()) << "the length once the engine knows it";
+    playLogic->stop();
+    hover(401, 22);
+    EXPECT_FALSE(bar->seekTip->shown()) << "stopped";
+}
+
+TEST_F(SeekTipTest, StaysOnTheScreenAtItsEdges) {
+    makeBar(800);
+    play(1, 507'000);
+    const QRect screen = bar->hwnd->screen()->geometry();
+    bar->hwnd->window()->move(screen.left() - 140, screen.top() + 50);
+    processEvents();
+    hover(152, 22);
+    ASSERT_TRUE(bar->seekTip->shown());
+    EXPECT_EQ(bar->seekTip->geometry().left(), screen.left());
 }
 
 // --- auto-hide -----------------------------------------------------------------------------
