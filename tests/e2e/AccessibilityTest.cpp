@@ -43,8 +43,13 @@ protected:
     void TearDown() override {
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         DesktopTest::TearDown();
-        launcher.kill();
-        launcher.waitForFinished(3000);
+        // Asked to end, the launcher ends the accessibility bus it started; killed, it would
+        // leave that dbus-daemon running on its own.
+        launcher.terminate();
+        if (!launcher.waitForFinished(5000)) {
+            launcher.kill();
+            launcher.waitForFinished(3000);
+        }
     }
 
     // Runs the probe on the player; its output, or nothing when it failed.
