@@ -237,13 +237,13 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
             said.push_back(change.value(QStringLiteral("description")).toString());
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
-    // Up from the top reaches the menu's last items: Subtitles, then Sound Track, whose
-    // popup opens on its first track.
+    // Up from the top reaches the menu's last items: Speed, Subtitles, then Sound Track,
+    // whose popup opens on its first track.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", 5)) << "the listener never got ready";
     clickAt(windowGeometry(w->id).center(), 3);
     QThread::msleep(500);
-    for (const char* key : {"Up", "Up", "Right", "Down"}) {
+    for (const char* key : {"Up", "Up", "Up", "Right", "Down"}) {
         pressKeys(QString::fromLatin1(key));
         QThread::msleep(200);
     }
@@ -282,8 +282,11 @@ TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     ASSERT_TRUE(listen(focus, "focus", 3)) << "the listener never got ready";
     clickAt(windowGeometry(w->id).center(), 3);
     QThread::msleep(500);
-    pressKeys(QStringLiteral("Up"));
-    QThread::msleep(300);
+    // Past Speed, which is never greyed, to the track menus.
+    for (int i = 0; i < 2; ++i) {
+        pressKeys(QStringLiteral("Up"));
+        QThread::msleep(300);
+    }
     pressKeys(QStringLiteral("Escape"));
     ASSERT_TRUE(focus.waitForFinished(15000));
     const std::vector<QJsonObject> heard = heardBy(focus);
