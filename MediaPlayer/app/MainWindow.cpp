@@ -19,6 +19,7 @@
 #include "settings/HandOff.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
+#include "ui/SpeedMenu.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -68,6 +69,9 @@ const Command commandTable[] = {
     {ID_VOLUME_DOWN, onController<[](PlayLogic& p) { p.stepVolume(-1); }>},
     {ID_NEXT_AUDIO_TRACK, onController<[](PlayLogic& p) { p.stepAudioTrack(); }>},
     {ID_NEXT_SUBTITLES, onController<[](PlayLogic& p) { p.stepSubtitles(); }>},
+    {ID_SPEED_UP, onController<[](PlayLogic& p) { p.stepSpeed(+1); }>},
+    {ID_SPEED_DOWN, onController<[](PlayLogic& p) { p.stepSpeed(-1); }>},
+    {ID_SPEED_NORMAL, onController<[](PlayLogic& p) { p.resetSpeed(); }>},
 };
 
 LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
@@ -82,6 +86,11 @@ LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
     if (const std::optional<TrackPick> pick = trackPickOf(id, lParam)) {
         if (playLogic != nullptr)
             playLogic->chooseTrack(*pick);
+        return 0;
+    }
+    if (const std::optional<double> rate = speedStepOf(id)) {
+        if (playLogic != nullptr)
+            playLogic->setSpeed(*rate);
         return 0;
     }
     return platform::defWindowProc(window, WM_COMMAND, wParam, lParam);

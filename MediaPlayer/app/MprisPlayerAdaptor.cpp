@@ -26,15 +26,25 @@ QString MprisPlayerAdaptor::playbackStatus() const {
 }
 
 double MprisPlayerAdaptor::rate() const {
-    return 1.0;
+    return property(QStringLiteral("Rate")).toDouble();
+}
+
+void MprisPlayerAdaptor::setRate(double value) {
+    // 0 would be a pause by the bus's rules, but is below the minimum here, so ignored too.
+    if (!(value >= PlaybackSpeed::minimum && value <= PlaybackSpeed::maximum))
+        return;
+    postRemoteCall([value] {
+        if (playLogic != nullptr)
+            playLogic->setSpeed(value);
+    });
 }
 
 double MprisPlayerAdaptor::minimumRate() const {
-    return 1.0;
+    return PlaybackSpeed::minimum;
 }
 
 double MprisPlayerAdaptor::maximumRate() const {
-    return 1.0;
+    return PlaybackSpeed::maximum;
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const {

@@ -13,7 +13,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ minimumRate)
     Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
@@ -31,6 +31,8 @@ public:
 
     QString playbackStatus() const;
     double rate() const;
+    // A rate between the minimum and the maximum is taken as it is; anything else is ignored.
+    void setRate(double value);
     double minimumRate() const;
     double maximumRate() const;
     QVariantMap metadata() const;

@@ -114,9 +114,9 @@ QVariantMap MprisService::playerProperties() {
 
     return {
         {QStringLiteral("PlaybackStatus"), statusOf(state)},
-        {QStringLiteral("Rate"), 1.0},
-        {QStringLiteral("MinimumRate"), 1.0},
-        {QStringLiteral("MaximumRate"), 1.0},
+        {QStringLiteral("Rate"), playLogic != nullptr ? playLogic->currentSpeed() : 1.0},
+        {QStringLiteral("MinimumRate"), PlaybackSpeed::minimum},
+        {QStringLiteral("MaximumRate"), PlaybackSpeed::maximum},
         {QStringLiteral("Metadata"), metadata},
         {QStringLiteral("Volume"), volume},
         {position, qlonglong(time * 1000)},
@@ -134,6 +134,10 @@ void MprisService::refresh() {
         return;
     QVariantMap now = playerProperties();
     const std::int64_t positionMs = now.take(position).toLongLong() / 1000;
+    // The file's time runs at the speed, faster or slower than the clock, at the one it had
+    // or has now.
+    const double rate = std::max(told.value(QStringLiteral("Rate"), 1.0).toDouble(),
+                                 now.value(QStringLiteral("Rate")).toDouble());
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (told.value(it.key()) != it.value())
@@ -152,7 +156,8 @@ void MprisService::refresh() {
     const QString status = now.value(QStringLiteral("PlaybackStatus")).toString();
     const QDBusObjectPath track = trackId();
     if (status != stopped && toldStatus != stopped && track == toldTrack) {
-        const std::int64_t passed = toldStatus == playing ? sinceTold.elapsed() : 0;
+        const std::int64_t passed =
+            toldStatus == playing ? std::int64_t(double(sinceTold.elapsed()) * rate) : 0;
         if (positionMs < toldPositionMs - seekToleranceMs ||
             positionMs > toldPositionMs + passed + seekToleranceMs) {
             QDBusMessage seeked =

@@ -25,6 +25,7 @@ inline constexpr std::uint16_t VK_UP = 0x26;
 inline constexpr std::uint16_t VK_RIGHT = 0x27;
 inline constexpr std::uint16_t VK_DOWN = 0x28;
 inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
+inline constexpr std::uint16_t VK_BACK = 0x08;
 
 struct Accelerator {
     std::uint8_t fVirt; // FVIRTKEY: key is a virtual key; otherwise a character

@@ -43,3 +43,11 @@ void MediaPlayer::showText(const QString&) {}
 PictureShape MediaPlayer::pictureShape() {
     return {};
 }
+
+bool MediaPlayer::setRate(double) {
+    return false;
+}
+
+double MediaPlayer::rate() {
+    return 1.0;
+}

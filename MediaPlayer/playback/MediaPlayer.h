@@ -103,6 +103,10 @@ public:
     virtual void showText(const QString& text);
     // The picture of the open file; empty when there is none or it is not known yet.
     virtual PictureShape pictureShape();
+    // How fast the file plays, 1 for its own speed, the sound kept at its pitch; it holds
+    // for the files opened after. false, and 1 read back, for an engine that cannot.
+    virtual bool setRate(double rate);
+    virtual double rate();
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

@@ -91,6 +91,8 @@ bool PlayLogic::loadMedia(const QString& path) {
         return false;
     if (mediaPlayer == nullptr || !mediaPlayer->openMedia(path))
         return false;
+    // The speed holds for every file, a new engine's too.
+    mediaPlayer->setRate(speed.value());
     // The media in the engine is new: nothing of an earlier start waits for it, it starts
     // from its own tracks, not from those chosen for the file before, and tracks chosen in
     // a menu made for that one are not its own, even when it is the same path again.
@@ -580,9 +582,41 @@ void PlayLogic::switchTrack(bool subtitles, int id) {
     const std::vector<MediaTrack> tracks =
         subtitles ? mediaPlayer->subtitleTracks() : mediaPlayer->audioTracks();
     const int current = subtitles ? mediaPlayer->subtitleTrack() : mediaPlayer->audioTrack();
-    const QString text = trackFeedback(subtitles, tracks, current);
+    tell(trackFeedback(subtitles, tracks, current));
+}
+
+void PlayLogic::tell(const QString& text) {
     platform::debugOutput(QStringLiteral("PlayLogic: %1\n").arg(text).toUtf8().constData());
-    mediaPlayer->showText(text);
+    if (mediaPlayer != nullptr)
+        mediaPlayer->showText(text);
     if (videoView != nullptr)
         videoView->announce(text);
+}
+
+void PlayLogic::stepSpeed(int direction) {
+    if (direction > 0)
+        speed.faster();
+    else
+        speed.slower();
+    speedChanged();
+}
+
+void PlayLogic::resetSpeed() {
+    speed.reset();
+    speedChanged();
+}
+
+bool PlayLogic::setSpeed(double rate) {
+    const double before = speed.value();
+    if (!speed.set(rate))
+        return false;
+    if (speed.value() != before)
+        speedChanged();
+    return true;
+}
+
+void PlayLogic::speedChanged() {
+    if (mediaPlayer != nullptr)
+        mediaPlayer->setRate(speed.value());
+    tell(PlaybackSpeed::feedback(speed.value()));
 }

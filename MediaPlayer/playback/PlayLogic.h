@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/PlayListData.h"
+#include "playback/PlaybackSpeed.h"
 
 #include <QString>
 #include <cstdint>
@@ -48,6 +49,15 @@ public:
     std::uint32_t currentLoad() const { return loads; }
     // Sets the file's starting tracks, once per file, as soon as the engine lists them.
     void applyTrackDefaults();
+
+    // How fast files play, for the rest of the run. The keys step along the speed's steps
+    // (at either end the speed stays) or go back to normal; the menu and the bus set a rate,
+    // which a rate outside the speed's range leaves as it is. Each change by a key or to a new
+    // rate shows on the picture and is announced.
+    void stepSpeed(int direction);
+    void resetSpeed();
+    bool setSpeed(double rate);
+    double currentSpeed() const { return speed.value(); }
 
     // A file that was set playing and has not yet shown that it plays: the engine takes no
     // pause or seek then. Commands given meanwhile wait for it, in their order, and are
@@ -112,6 +122,10 @@ private:
     void waitWhilePlaying();
     // Sets the track, then shows and announces what plays now.
     void switchTrack(bool subtitles, int id);
+    // Gives the engine the speed, then shows and announces it.
+    void speedChanged();
+    // Shows a text on the picture, says it to screen readers and writes it in the log.
+    void tell(const QString& text);
     // The engine plays the file and knows what it holds: a length or a position.
     bool playsFile();
 
@@ -140,4 +154,5 @@ private:
     bool startPending = false;
     std::vector<std::function<void()>> waitingCommands;
     bool screenOn = false;
+    PlaybackSpeed speed;
 };

@@ -60,7 +60,9 @@ bool VlcPlayer::initialize(QWidget*) {
     // inhibitors would do it again, loaded anew for every file: each connects to the session
     // bus and the D-Bus one leaks about a KiB a file.
     std::vector<const char*> args = {"--no-video-title-show", "--no-keyboard-events",
-                                     "--no-mouse-events", "--no-disable-screensaver"};
+                                     "--no-mouse-events", "--no-disable-screensaver",
+                                     // the sound keeps its pitch at any speed
+                                     "--audio-time-stretch"};
     // Binding the player to a window sets its output back to the library's own choice
     // (--vout is overridden), so the X11 outputs are reached by taking away the OpenGL ones:
     // XVideo comes next where the server has it, then plain X11.
@@ -340,4 +342,13 @@ PictureShape VlcPlayer::pictureShape() {
         libvlc_media_tracks_release(known, count);
     libvlc_media_release(current);
     return shape;
+}
+
+bool VlcPlayer::setRate(double rate) {
+    // The library stretches the sound in time by default, so its pitch stays.
+    return player != nullptr && libvlc_media_player_set_rate(player, float(rate)) == 0;
+}
+
+double VlcPlayer::rate() {
+    return player != nullptr ? double(libvlc_media_player_get_rate(player)) : 1.0;
 }

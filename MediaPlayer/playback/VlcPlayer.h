@@ -50,6 +50,8 @@ public:
     bool setSubtitleTrack(int id) override;
     void showText(const QString& text) override;
     PictureShape pictureShape() override;
+    bool setRate(double rate) override;
+    double rate() override;
 
     // How long a text shown over the picture stays.
     static constexpr int textShownMs = 2000;

@@ -24,6 +24,10 @@ constexpr Accelerator table109[] = {
     {VIRT, VK_ESCAPE, ID_LEAVE_FULLSCREEN},
     {VIRT, 'B', ID_NEXT_AUDIO_TRACK},
     {VIRT, 'V', ID_NEXT_SUBTITLES},
+    {FNOINVERT, ']', ID_SPEED_UP},
+    {FNOINVERT, '[', ID_SPEED_DOWN},
+    {FNOINVERT, '=', ID_SPEED_NORMAL},
+    {VIRT, VK_BACK, ID_SPEED_NORMAL},
 };
 
 } // namespace

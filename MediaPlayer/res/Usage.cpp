@@ -9,6 +9,8 @@ constexpr UsageKey keyTable[] = {
     {"M", "mute on or off"},
     {"B", "next sound track"},
     {"V", "next subtitles, or off"},
+    {"], [", "faster or slower (0.25x to 4x)"},
+    {"=, Backspace", "normal speed"},
     {"Page Up, Page Down", "previous or next file in the folder"},
     {"F", "full screen on or off"},
     {"Esc", "leave full screen"},

@@ -25,6 +25,11 @@ inline constexpr int maxMenuTracks = 200;
 inline constexpr int ID_AUDIO_TRACK_FIRST = 33000;
 inline constexpr int ID_SUBTITLES_OFF = ID_AUDIO_TRACK_FIRST + maxMenuTracks;
 inline constexpr int ID_SUBTITLES_FIRST = ID_SUBTITLES_OFF + 1;
+inline constexpr int ID_SPEED_UP = 32840;
+inline constexpr int ID_SPEED_DOWN = 32841;
+inline constexpr int ID_SPEED_NORMAL = 32842;
+// The items of the speed menu, one for each of the speed's steps from the slowest.
+inline constexpr int ID_SPEED_STEP_FIRST = 33700;
 
 // Resource numbers.
 inline constexpr int IDD_ABOUTBOX = 103;

@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "ui/PictureFit.h"
 #include "ui/SkinImages.h"
+#include "ui/SpeedMenu.h"
 #include "ui/TrackMenus.h"
 #include "ui/WindowToolkit.h"
 
@@ -214,6 +215,8 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
     }
     const TrackMenuPicks picks =
         appendTrackMenus(*popup, engine(), playLogic != nullptr ? playLogic->currentLoad() : 0);
+    appendSpeedMenu(*popup,
+                    playLogic != nullptr ? playLogic->currentSpeed() : PlaybackSpeed::normal);
 
     // The menu opens where the cursor is now, wherever the click was reported.
     const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);

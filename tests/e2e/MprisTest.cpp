@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QUrl>
 #include <algorithm>
 
@@ -155,6 +157,91 @@ TEST_F(MprisTest, SpaceIsAnnouncedOnTheBus) {
     EXPECT_TRUE(announced(playing));
     for (const QVariantMap& change : recorder.changes())
         EXPECT_FALSE(change.contains(QStringLiteral("Position"))) << "position is never announced";
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// Near-white pixels in the top third of the window, where the note of a change shows over a
+// picture without white.
+int whiteAtTheTop(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height() / 3; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+        }
+    return count;
+}
+
+// walk/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 20 s each.
+TEST_F(MprisTest, TheSpeedIsTheBussRateForTheKeysTheBusAndTheNextFile) {
+    ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("walk/a.mp4"))}}));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 3000));
+    EXPECT_EQ(property(QStringLiteral("Rate")), 1.0);
+    EXPECT_EQ(property(QStringLiteral("MinimumRate")), 0.25);
+    EXPECT_EQ(property(QStringLiteral("MaximumRate")), 4.0);
+    PropertiesRecorder recorder;
+    ASSERT_TRUE(recorder.listenOn(bus.connection(), service));
+    const auto announced = [&](double rate) {
+        return waitFor(
+            [&] {
+                const auto& all = recorder.changes();
+                return std::any_of(all.begin(), all.end(), [&](const QVariantMap& c) {
+                    return c.value(QStringLiteral("Rate")) == rate;
+                });
+            },
+            2000);
+    };
+
+    ASSERT_TRUE(player->keys(QStringLiteral("bracketright")));
+    ASSERT_TRUE(player->keys(QStringLiteral("bracketright")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 1.5));
+    EXPECT_TRUE(announced(1.5));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: 1.5×"), 1, 2000));
+    EXPECT_TRUE(waitFor([&] { return whiteAtTheTop(player->grab()) > 30; }, 1500, 100))
+        << "the note shows on the picture";
+    ASSERT_TRUE(player->keys(QStringLiteral("bracketleft")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 1.25));
+    ASSERT_TRUE(player->keys(QStringLiteral("equal")));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 1.0));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: normal"), 1, 2000));
+    ASSERT_TRUE(player->keys(QStringLiteral("bracketleft")));
+    ASSERT_TRUE(player->keys(QStringLiteral("BackSpace")));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: 0.75×"), 1, 2000));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: normal"), 2, 2000));
+
+    const auto setRate = [&](const char* value) {
+        bool ok = false;
+        bus.call(service, QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                 {playerInterface, QStringLiteral("Rate"),
+                  QStringLiteral("<%1>").arg(QString::fromLatin1(value))},
+                 &ok);
+        return ok;
+    };
+    // A rate between the steps is taken as given; one outside the range, 0 too, is ignored.
+    ASSERT_TRUE(setRate("1.1"));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 1.1));
+    EXPECT_TRUE(announced(1.1));
+    EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: 1.1×"), 1, 2000));
+    for (const char* outside : {"0.0", "0.1", "4.5"})
+        setRate(outside);
+    ASSERT_TRUE(setRate("2.0"));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 2.0));
+    EXPECT_EQ(player->countInErrorOutput(QStringLiteral("PlayLogic: Speed:")), 8)
+        << player->errorOutput().toStdString();
+    EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing) << "0 is no pause";
+
+    // The next file plays at the same speed, and Position is the file's time: it runs ahead
+    // of the clock.
+    ASSERT_TRUE(waitUntilUnderway());
+    ASSERT_TRUE(call(QStringLiteral("Next")));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
+    EXPECT_EQ(property(QStringLiteral("Rate")), 2.0);
+    const qlonglong from = property(QStringLiteral("Position")).toLongLong();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 3000; }, 4000, 100));
+    const double ran = double(property(QStringLiteral("Position")).toLongLong() - from) / 1000;
+    EXPECT_GT(ran, 1.4 * double(clock.elapsed())) << ran << " ms of the file";
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 

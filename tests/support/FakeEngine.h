@@ -110,12 +110,19 @@ public:
     }
     void showText(const QString& text) override { shownTexts.push_back(text); }
     PictureShape pictureShape() override { return picture; }
+    bool setRate(double r) override {
+        calls->push_back("setRate " + QString::number(r).toStdString());
+        playRate = r;
+        return true;
+    }
+    double rate() override { return playRate; }
 
     std::shared_ptr<Log> calls;
     int kindValue;
     int state = 0;
     std::int64_t time = 0;
     std::int64_t length = 0;
+    double playRate = 1.0;
     int volume = 100;
     bool muted = false;
     bool video = true;

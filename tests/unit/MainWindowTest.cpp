@@ -350,7 +350,11 @@ TEST_F(MainWindowTest, AcceleratorsKeepTheirStoredOrderAndKeys) {
                     {"Alt+?", IDM_ABOUT},
                     {"Esc", ID_LEAVE_FULLSCREEN},
                     {"B", ID_NEXT_AUDIO_TRACK},
-                    {"V", ID_NEXT_SUBTITLES}};
+                    {"V", ID_NEXT_SUBTITLES},
+                    {"]", ID_SPEED_UP},
+                    {"[", ID_SPEED_DOWN},
+                    {"=", ID_SPEED_NORMAL},
+                    {"Backspace", ID_SPEED_NORMAL}};
     ASSERT_EQ(table.size(), std::size(expected));
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(platform::toKeySequence(table[i]).toString(), expected[i].keys) << i;

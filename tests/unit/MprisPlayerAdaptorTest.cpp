@@ -152,4 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                 50}),
     caseName);
 
+class MprisRateTest : public PlayerFixture {
+protected:
+    MprisService service{QDBusConnection(QStringLiteral("no bus"))};
+    MprisPlayerAdaptor* player = new MprisPlayerAdaptor(&service);
+};
+
+// Any rate in the range is taken as given, between the steps too; anything else leaves the
+// speed, and 0 is no pause.
+TEST_F(MprisRateTest, TheRateIsTheSpeedWithinItsRange) {
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    EXPECT_EQ(player->minimumRate(), 0.25);
+    EXPECT_EQ(player->maximumRate(), 4.0);
+    const struct {
+        double given, rate;
+    } rows[] = {{1.1, 1.1},      {0.0, 1.1},  {nan, 1.1}, {-infinity, 1.1},
+                {infinity, 1.1}, {4.01, 1.1}, {0.2, 1.1}, {0.25, 0.25},
+                {4.0, 4.0},      {-1.0, 4.0}, {1.0, 1.0}};
+    for (const auto& row : rows) {
+        player->setRate(row.given);
+        processEvents();
+        EXPECT_EQ(player->rate(), row.rate) << row.given;
+        EXPECT_EQ(engine()->playRate, row.rate) << row.given;
+    }
+    EXPECT_EQ(engine()->state, statePlaying);
+    EXPECT_EQ(engine()->shownTexts,
+              QStringList({"Speed: 1.1×", "Speed: 0.25×", "Speed: 4×", "Speed: normal"}));
+}
+
 } // namespace

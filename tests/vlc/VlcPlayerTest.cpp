@@ -5,6 +5,7 @@
 #include "platform/PathBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMutex>
@@ -107,6 +108,8 @@ TEST(VlcPlayerFresh, AnswersNeutrallyBeforeAndAfterRelease) {
         engine.stop();
         engine.setTime(1000);
         engine.toggleMute();
+        EXPECT_FALSE(engine.setRate(2.0));
+        EXPECT_EQ(engine.rate(), 1.0);
         EXPECT_EQ(engine.instance, nullptr);
         EXPECT_EQ(engine.player, nullptr);
         EXPECT_EQ(engine.media, nullptr);
@@ -143,6 +146,25 @@ TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
 }
 
 // A stopped player has no input, and the library then counts -1 video tracks.
+// The file's time runs at the rate, and the rate holds for the next file opened.
+TEST_F(VlcPlayerTest, TimeRunsAtTheRateForEachFileOpened) {
+    ASSERT_TRUE(engine.setRate(1.5));
+    playClip(clipPath("clip.mp4"));
+    ASSERT_TRUE(engine.openMedia(clipPath("long.mp4")));
+    engine.play();
+    ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
+    EXPECT_FLOAT_EQ(float(engine.rate()), 1.5f);
+    const std::int64_t from = engine.getTime();
+    QElapsedTimer clock;
+    clock.start();
+    // The time the library reports moves in steps: measured over a few seconds.
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 4000; }, 5000, 50));
+    const double ran = double(engine.getTime() - from);
+    const double passed = double(clock.elapsed());
+    EXPECT_GT(ran, 1.2 * passed) << ran << " ms of the file in " << passed << " ms";
+    EXPECT_LT(ran, 1.9 * passed) << ran << " ms of the file in " << passed << " ms";
+}
+
 TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
     playClip(clipPath("long.mp4"));
     ASSERT_TRUE(waitFor([this] { return engine.hasVideo(); }, startMs));
