@@ -350,7 +350,11 @@ TEST_P(RightAfterOpenTest, TakesEffectOnceTheFilePlays) {
     if (c.colour != nullptr) { // a file paused as it starts may show no picture yet
         EXPECT_TRUE(player->waitForColour(QString::fromLatin1(c.colour), 4000));
     }
-    EXPECT_GE(property(QStringLiteral("Position")).toLongLong(), c.fromPosition);
+    // The picture can be at the new place a moment before the engine's clock is.
+    EXPECT_TRUE(
+        waitFor([&] { return property(QStringLiteral("Position")).toLongLong() >= c.fromPosition; },
+                4000, 50))
+        << "position " << property(QStringLiteral("Position")).toLongLong();
     EXPECT_TRUE(holdsFor(
         [&] { return property(QStringLiteral("PlaybackStatus")) == QString::fromLatin1(c.status); },
         1000))
