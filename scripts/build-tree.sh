@@ -12,7 +12,8 @@ build_tree_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 configured() {
     local cache=$1/CMakeCache.txt setting
     shift
-    [[ -f $cache ]] || return 1
+    # A configure that was cut short leaves a cache but no build file: not configured.
+    [[ -f $cache && -f $1/build.ninja ]] || return 1
     for setting in "$@"; do
         grep -q "^${setting%%=*}:[A-Z]*=${setting#*=}\$" "$cache" || return 1
     done

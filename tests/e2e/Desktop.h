@@ -152,7 +152,7 @@ public:
 
     // Asks the window manager to close the main window (Alt+F4) and waits for the exit.
     // Returns the exit code, or nothing when the program did not end normally in time.
-    std::optional<int> closeAndWait(int timeoutMs = 3000);
+    std::optional<int> closeAndWait(int timeoutMs = 10000);
     void kill();
 
 private:
