@@ -316,17 +316,24 @@ TEST_F(VlcPlayerTest, ListsAndSwitchesTracksWithTheirLanguagesAndTitles) {
 }
 
 // What the overlay is given is what the library holds to show, and the overlay is on. The
-// library switches it on in the picture's output, so that is waited for first.
+// library switches it on in the picture's output, so that is waited for first: the output is
+// there and the picture moves (a slow start can still be choosing how to draw before).
 TEST_F(VlcPlayerTest, ShowTextHandsTheTextToTheOverlay) {
     playClip(clipPath("long.mp4"));
-    ASSERT_TRUE(
-        waitFor([this] { return libvlc_media_player_has_vout(engine.player) > 0; }, startMs));
+    ASSERT_TRUE(waitFor(
+        [this] { return libvlc_media_player_has_vout(engine.player) > 0 && engine.getTime() > 0; },
+        startMs));
     for (const QString& text :
          {QStringLiteral("Sound: English (1 of 2)"), QStringLiteral("Subtitles: Fran\u00e7ais")}) {
         SCOPED_TRACE(text.toStdString());
         engine.showText(text);
         EXPECT_EQ(marqueeText(), text);
-        EXPECT_EQ(libvlc_video_get_marquee_int(engine.player, libvlc_marquee_Enable), 1);
+        EXPECT_TRUE(waitFor(
+            [this] {
+                return libvlc_video_get_marquee_int(engine.player, libvlc_marquee_Enable) == 1;
+            },
+            startMs))
+            << "the overlay is off";
     }
 }
 
