@@ -44,7 +44,7 @@ TEST_F(VideoOutputProbeTest, AProbeStuckInGlxEndsWithThePlayer) {
 TEST_F(VideoOutputProbeTest, AProbeStuckInGlxIsEndedAtItsDeadlineAndTheOutputIsX11) {
     ASSERT_TRUE(startIdle(true));
     EXPECT_TRUE(player->waitForErrorOutput(
-        QStringLiteral("video output: x11 (the OpenGL probe gave no answer)"), 1,
+        QStringLiteral("video output: picture sink (the OpenGL probe gave no answer)"), 1,
         platform::probeWaitMs + slackMs))
         << player->errorOutput().toStdString();
     EXPECT_TRUE(glProbesOf(player->pid()).empty()) << "the probe outlived its deadline";
