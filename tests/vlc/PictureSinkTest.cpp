@@ -1,0 +1,177 @@
+#include "playback/PictureSink.h"
+#include "Files.h"
+#include "NamedCases.h"
+#include "Waiting.h"
+#include "playback/VlcPlayer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namedcases::PrintTo;
+
+constexpr int startMs = 5000;
+
+enum class Colour { red, green, blue, white };
+
+Colour colourOf(QRgb p) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    if (r > 180 && g > 180 && b > 180)
+        return Colour::white;
+    if (r > 180 && g < 90 && b < 90)
+        return Colour::red;
+    if (g > 180 && r < 90 && b < 90)
+        return Colour::green;
+    if (b > 180 && r < 90 && g < 90)
+        return Colour::blue;
+    ADD_FAILURE() << "no clear colour: " << r << "," << g << "," << b;
+    return Colour::white;
+}
+
+// The picture thread's engine, its pictures taken by the sink, on a window of the test display.
+class PictureSinkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(320, 240);
+        window.show();
+        ASSERT_TRUE(waitFor([this] { return window.windowHandle()->isExposed(); }, startMs));
+        engine.output = platform::VideoOutput::pictureSink;
+        ASSERT_TRUE(engine.initialize(nullptr));
+        ASSERT_NE(engine.sink, nullptr);
+        engine.setWindow(&window);
+    }
+
+    PictureSink& sink() { return *engine.sink; }
+
+    // Plays the clip, pauses it at once and waits for its picture.
+    void pausedOn(const QString& clip) {
+        ASSERT_TRUE(engine.openMedia(clipPath(clip)));
+        engine.play();
+        ASSERT_TRUE(waitFor([this] { return !sink().shownImage().isNull(); }, startMs))
+            << clip.toStdString();
+        engine.pause();
+        ASSERT_TRUE(waitFor([this] { return engine.getState() == statePaused; }, startMs));
+    }
+
+    QWidget window;
+    VlcPlayer engine;
+};
+
+struct PictureCase {
+    const char* name;
+    const char* clip;
+    QSize shown; // in the 320 x 240 window
+    // The quarters from the top left, across then down, as they must appear.
+    Colour quarters[4];
+};
+
+class PictureSinkPixelsTest : public PictureSinkTest,
+                              public testing::WithParamInterface<PictureCase> {};
+
+// The clips show four coloured quarters: where each lands shows the picture's turn, aspect
+// and place.
+TEST_P(PictureSinkPixelsTest, ShowsThePictureUprightWithItsAspect) {
+    const PictureCase& c = GetParam();
+    pausedOn(QString::fromLatin1(c.clip));
+    const QImage image = sink().shownImage();
+    EXPECT_EQ(image.size(), c.shown);
+    const QRect at = sink().pictureRect();
+    EXPECT_EQ(at.size(), c.shown);
+    EXPECT_EQ(at.center(), window.rect().center()) << "centred";
+    const int w = image.width(), h = image.height();
+    const QPoint points[4] = {
+        {w / 4, h / 4}, {w * 3 / 4, h / 4}, {w / 4, h * 3 / 4}, {w * 3 / 4, h * 3 / 4}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(colourOf(image.pixel(points[i])), c.quarters[i]) << "quarter " << i;
+}
+
+using enum Colour;
+INSTANTIATE_TEST_SUITE_P(
+    Clips, PictureSinkPixelsTest,
+    testing::Values(
+        PictureCase{"Plain", "picture/quarters.mp4", {320, 240}, {red, green, blue, white}},
+        // Turned a quarter counterclockwise (ffprobe's rotation=90): the right column comes to
+        // the top. Then half a turn, and three quarters.
+        PictureCase{"Turned90", "picture/turned90.mp4", {180, 240}, {green, white, red, blue}},
+        PictureCase{"Turned180", "picture/turned180.mp4", {320, 240}, {white, blue, green, red}},
+        PictureCase{"Turned270", "picture/turned270.mp4", {180, 240}, {blue, red, white, green}},
+        // 720 x 576 with wide samples shows at 16:9.
+        PictureCase{"Anamorphic", "picture/anamorphic.mp4", {320, 180}, {red, green, blue, white}},
+        // 161 x 121 in 4:4:4; the fitted width is made even.
+        PictureCase{"OddSize", "picture/odd.mp4", {320, 240}, {red, green, blue, white}},
+        PictureCase{"TenBit", "picture/deep.mp4", {320, 240}, {red, green, blue, white}}),
+    caseName);
+
+// A paused picture, which the engine shows again every 80 ms, is compared, not converted; a
+// resize converts it once to the new size.
+TEST_F(PictureSinkTest, PausedPictureIsConvertedOnlyForANewSize) {
+    pausedOn(QStringLiteral("picture/quarters.mp4"));
+    // The picture shown when the pause took hold may still be the one before it.
+    ASSERT_TRUE(waitFor([this] { return sink().repeats() >= 2; }, startMs));
+    const int converted = sink().conversions();
+    const int repeats = sink().repeats();
+    ASSERT_TRUE(waitFor([&] { return sink().repeats() >= repeats + 8; }, startMs));
+    EXPECT_EQ(sink().conversions(), converted);
+
+    window.resize(400, 200);
+    ASSERT_TRUE(waitFor([this] { return sink().shownImage().size() == QSize(268, 200); }, startMs))
+        << "shown at " << sink().shownImage().width() << "x" << sink().shownImage().height();
+    EXPECT_EQ(sink().conversions(), converted + 1);
+    const int after = sink().repeats();
+    ASSERT_TRUE(waitFor([&] { return sink().repeats() >= after + 4; }, startMs));
+    EXPECT_EQ(sink().conversions(), converted + 1);
+}
+
+// The subtitle (blended by the engine into the picture it hands over) and the track note
+// (drawn by the sink) both reach the screen: white letters on the blue clip, the note at the
+// top left and the subtitle low in the picture.
+TEST_F(PictureSinkTest, SubtitleAndNoteReachTheScreen) {
+    ASSERT_TRUE(engine.openMedia(clipPath(QStringLiteral("tracks/a.mp4"))));
+    engine.play();
+    ASSERT_TRUE(waitFor([this] { return engine.subtitleTracks().size() == 1; }, startMs));
+    ASSERT_TRUE(engine.setSubtitleTrack(engine.subtitleTracks()[0].id));
+    const auto whiteIn = [](const QImage& shot, const QRect& area) {
+        int white = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        return white;
+    };
+    const auto shot = [this] {
+        const QPoint at = window.mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+            .toImage();
+    };
+    const QRect noteArea(0, 0, 200, 50);
+    const QRect subtitleArea(0, 160, 320, 80);
+    ASSERT_TRUE(waitFor([&] { return whiteIn(shot(), subtitleArea) > 20; }, startMs))
+        << "no subtitle: " << whiteIn(shot(), subtitleArea);
+    EXPECT_EQ(whiteIn(shot(), noteArea), 0);
+
+    engine.showText(QStringLiteral("Sound: English"));
+    EXPECT_EQ(sink().noteText(), QStringLiteral("Sound: English"));
+    QImage seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = shot();
+            return whiteIn(seen, noteArea) > 30 && whiteIn(seen, subtitleArea) > 20;
+        },
+        VlcPlayer::textShownMs))
+        << "note " << whiteIn(seen, noteArea) << ", subtitle " << whiteIn(seen, subtitleArea);
+    if (const QString dir = qEnvironmentVariable("CORVILO_TEST_SHOTS"); !dir.isEmpty())
+        seen.save(dir + QStringLiteral("/subtitle-and-note.png"));
+    // The note goes after its time; the subtitle stays.
+    EXPECT_TRUE(
+        waitFor([&] { return whiteIn(shot(), noteArea) == 0; }, VlcPlayer::textShownMs + startMs));
+    EXPECT_GT(whiteIn(shot(), subtitleArea), 20);
+}
+
+} // namespace
