@@ -1,11 +1,15 @@
 // What playing costs the whole player, per video output: launch to first frame, CPU seconds
 // and peak memory for a fixed time of playing (windowed and full screen), and CPU while
-// paused. Each output is forced with CORVILO_VIDEO_OUTPUT (gl, x11) and also left to the
-// player's own choice (auto).
+// paused. Each output is forced with CORVILO_VIDEO_OUTPUT (gl, x11, sink) and also left to
+// the player's own choice (auto). Beside them, the engine's own player with its X11 output
+// (cvlc --vout=xcb_x11, run as nobody: it refuses root) at the size the player's picture
+// had in the run before it, and full screen.
 //
 // It drives the built player on the X display it is given; bench/playback_cost starts a
 // private one (1920 x 1080 with openbox) and the clip, and runs this.
 //     build/bench/playback_cost CLIP [PLAY_SECONDS] [PAUSED_SECONDS]
+// PLAYBACK_COST_OUTPUTS names the outputs to measure, in order (default: gl x11 auto; sink
+// and cvlc can be added).
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -15,6 +19,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,6 +140,7 @@ struct Result {
     Usage playing;
     double pausedPercent = -1;
     QString chosen;
+    QSize picture; // as the picture sink reported it, when it played
 };
 
 std::optional<Result> measure(const QString& program, const QString& clip, const QString& output,
@@ -156,9 +162,13 @@ std::optional<Result> measure(const QString& program, const QString& clip, const
     const auto end = [&] {
         player.kill();
         player.waitForFinished(stepTimeoutMs);
-        for (const QByteArray& line : player.readAllStandardError().split('\n'))
+        static const QRegularExpression shownAt(QStringLiteral("shown at (\\d+)x(\\d+)"));
+        for (const QByteArray& line : player.readAllStandardError().split('\n')) {
             if (line.contains("video output: "))
                 result.chosen = QString::fromUtf8(line.mid(line.indexOf("video output: ") + 14));
+            if (const auto m = shownAt.match(QString::fromUtf8(line)); m.hasMatch())
+                result.picture = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        }
     };
 
     const auto window = findWindow(pid);
@@ -216,6 +226,87 @@ std::optional<Result> measure(const QString& program, const QString& clip, const
     return result;
 }
 
+// The engine's own player with its X11 output, windowed at the picture's size or full screen,
+// as nobody, paused through its remote control interface.
+std::optional<Result> measureCvlc(const QString& clip, QSize picture, bool fullScreen,
+                                  int playSeconds, int pausedSeconds) {
+    QTemporaryDir dir;
+    dir.setAutoRemove(true);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    const QString auth = dir.filePath(QStringLiteral("Xauthority"));
+    if (!QFile::copy(qEnvironmentVariable("XAUTHORITY"), auth))
+        return std::nullopt;
+    QFile::setPermissions(auth, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XAUTHORITY"), auth);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QStringList args{QStringLiteral("--reuid=nobody"),
+                     QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"),
+                     QStringLiteral("cvlc"),
+                     QStringLiteral("--vout=xcb_x11"),
+                     QStringLiteral("--no-video-title-show"),
+                     QStringLiteral("-I"),
+                     QStringLiteral("rc"),
+                     QStringLiteral("--rc-fake-tty")};
+    if (fullScreen)
+        args << QStringLiteral("--fullscreen");
+    else
+        args << QStringLiteral("--width") << QString::number(picture.width())
+             << QStringLiteral("--height") << QString::number(picture.height());
+    args << clip;
+    QProcess vlc;
+    vlc.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    vlc.start(QStringLiteral("setpriv"), args);
+    if (!vlc.waitForStarted(stepTimeoutMs))
+        return std::nullopt;
+    const qint64 pid = vlc.processId(); // setpriv runs cvlc in its own place
+    const auto end = [&] {
+        vlc.kill();
+        vlc.waitForFinished(stepTimeoutMs);
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    // Its window is the one in the middle of the screen (openbox centres it, or it fills it).
+    const QPoint spot(screen->size().width() / 2, screen->size().height() / 2 + 20);
+    QDeadlineTimer deadline(stepTimeoutMs);
+    while (!pictureAt(screen, spot) && !deadline.hasExpired())
+        QThread::msleep(2);
+    if (deadline.hasExpired()) {
+        end();
+        return std::nullopt;
+    }
+    Result result;
+    result.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+    result.chosen = fullScreen ? QStringLiteral("cvlc --vout=xcb_x11 --fullscreen")
+                               : QStringLiteral("cvlc --vout=xcb_x11 --width %1 --height %2")
+                                     .arg(picture.width())
+                                     .arg(picture.height());
+    result.picture = fullScreen ? screen->size() : picture;
+    QThread::msleep(fullScreen ? 1500 : 500);
+    const Usage before = usageOf(pid);
+    QThread::sleep(static_cast<unsigned long>(playSeconds));
+    const Usage after = usageOf(pid);
+    result.playing = {after.cpuSeconds - before.cpuSeconds, after.peakRssMib};
+    vlc.write("pause\n");
+    vlc.waitForBytesWritten(stepTimeoutMs);
+    QThread::msleep(1000);
+    if (!stillAt(screen, spot)) {
+        std::fputs("cvlc: the picture still moves after pause\n", stderr);
+        end();
+        return std::nullopt;
+    }
+    const Usage pausedFrom = usageOf(pid);
+    QThread::sleep(static_cast<unsigned long>(pausedSeconds));
+    const Usage pausedTo = usageOf(pid);
+    result.pausedPercent = (pausedTo.cpuSeconds - pausedFrom.cpuSeconds) * 100 / pausedSeconds;
+    end();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -236,10 +327,17 @@ int main(int argc, char* argv[]) {
     std::printf("%-5s %-11s %12s %12s %10s %14s  %s\n", "out", "window", "first frame",
                 "CPU playing", "peak RSS", "CPU paused", "chosen");
     double glFull = 0, autoFull = 0, glRss = 0, autoRss = 0;
+    const QStringList outputs =
+        qEnvironmentVariableIsEmpty("PLAYBACK_COST_OUTPUTS")
+            ? QStringList{QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("auto")}
+            : qEnvironmentVariable("PLAYBACK_COST_OUTPUTS").split(u' ', Qt::SkipEmptyParts);
+    QSize lastPicture(1280, 720);
     for (const bool fullScreen : {false, true})
-        for (const QString& output :
-             {QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("auto")}) {
-            const auto r = measure(program, clip, output, fullScreen, playSeconds, pausedSeconds);
+        for (const QString& output : outputs) {
+            const auto r =
+                output == u"cvlc"
+                    ? measureCvlc(clip, lastPicture, fullScreen, playSeconds, pausedSeconds)
+                    : measure(program, clip, output, fullScreen, playSeconds, pausedSeconds);
             if (!r) {
                 std::fprintf(stderr, "%s %s: no picture, or a key was not taken\n",
                              qPrintable(output), fullScreen ? "full screen" : "windowed");
@@ -249,7 +347,11 @@ int main(int argc, char* argv[]) {
                         qPrintable(output), fullScreen ? "full screen" : "default", r->firstFrameMs,
                         r->playing.cpuSeconds, r->playing.peakRssMib, r->pausedPercent,
                         qPrintable(r->chosen));
+            if (r->picture.isValid())
+                std::printf("%-17s picture %d x %d\n", "", r->picture.width(), r->picture.height());
             std::fflush(stdout);
+            if (r->picture.isValid() && output != u"cvlc")
+                lastPicture = r->picture;
             if (fullScreen && output == u"gl") {
                 glFull = r->playing.cpuSeconds;
                 glRss = r->playing.peakRssMib;

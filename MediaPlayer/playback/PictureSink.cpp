@@ -1,5 +1,8 @@
 #include "playback/PictureSink.h"
 
+#include "platform/Display.h"
+#include "platform/Shell.h"
+
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -52,6 +55,22 @@ TrackFacts videoTrackOf(libvlc_media_t* media) {
     return facts;
 }
 
+// The track note at the picture's top left: white with a dark outline, readable on any
+// picture, a fourteenth of the picture's height as the text over the picture has always been.
+void drawNote(QPainter& painter, const QRect& picture, qreal ratio, const QString& text) {
+    QFont font;
+    const int logicalHeight = int(picture.height() / ratio);
+    font.setPixelSize(int(std::clamp(logicalHeight / 14, 12, 96) * ratio));
+    const int margin = font.pixelSize() / 2;
+    QPainterPath path;
+    path.addText(
+        QPointF(picture.left() + margin, picture.top() + margin + QFontMetrics(font).ascent()),
+        font, text);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(path, QPen(QColor(0, 0, 0, 200), std::max(2.0, font.pixelSize() / 12.0)));
+    painter.fillPath(path, Qt::white);
+}
+
 } // namespace
 
 // The engine's C callbacks, on its picture thread: straight on to the sink.
@@ -70,13 +89,19 @@ struct PictureSinkCallbacks {
     static void display(void* opaque, void* id) { static_cast<PictureSink*>(opaque)->display(id); }
 };
 
-PictureSink::PictureSink() {
+PictureSink::PictureSink(bool shareMemory) {
     noteTimer.setSingleShot(true);
     QObject::connect(&noteTimer, &QTimer::timeout, this, [this] {
-        noteShown = false;
-        if (window != nullptr)
-            window->update();
+        {
+            const QMutexLocker locked(&mutex);
+            note.clear();
+        }
+        noteChanged();
     });
+    // Where the X server shares memory with the player, the picture thread puts pictures on
+    // the window itself.
+    if (shareMemory && platform::usesX11())
+        shared.open();
 }
 
 PictureSink::~PictureSink() {
@@ -111,48 +136,78 @@ void PictureSink::setWindow(QWidget* next) {
         return;
     if (window != nullptr) {
         window->removeEventFilter(this);
+        QObject::disconnect(window, &QObject::destroyed, this, nullptr);
         window->update();
     }
     window = next;
-    QSize pixels;
-    qreal ratio = 1;
     if (next != nullptr) {
         // Every pixel of the window is painted here: nothing to clear first.
         next->setAttribute(Qt::WA_OpaquePaintEvent);
         next->setAttribute(Qt::WA_NoSystemBackground);
         next->installEventFilter(this);
-        ratio = next->devicePixelRatioF();
-        pixels = next->size() * ratio;
-        next->update();
+        // The window's X id must not outlive it: the server may give it to another.
+        QObject::connect(next, &QObject::destroyed, this, [this] {
+            const QMutexLocker locked(&mutex);
+            windowId = 0;
+            windowPixels = QSize();
+        });
     }
     const QMutexLocker locked(&mutex);
-    windowPixels = pixels;
-    windowRatio = ratio;
+    windowId = next != nullptr ? std::uint32_t(next->winId()) : 0;
+    windowRatio = next != nullptr ? next->devicePixelRatioF() : 1;
+    windowPixels = next != nullptr ? next->size() * windowRatio : QSize();
+    if (next != nullptr)
+        next->update();
 }
 
 void PictureSink::showNote(const QString& text, int ms) {
-    note = text;
-    noteShown = !text.isEmpty();
+    {
+        const QMutexLocker locked(&mutex);
+        note = text;
+    }
     noteTimer.start(std::max(0, ms));
-    if (window != nullptr)
+    noteChanged();
+}
+
+QString PictureSink::noteText() const {
+    const QMutexLocker locked(&mutex);
+    return note;
+}
+
+void PictureSink::noteChanged() {
+    {
+        const QMutexLocker locked(&mutex);
+        ++noteVersion;
+    }
+    // With shared memory the note is in the image: the next picture the engine shows (at
+    // once while playing, within 80 ms while paused) is converted again with it.
+    if (!shared.isOpen() && window != nullptr)
         window->update();
 }
 
-QRect PictureSink::pictureRect() const {
-    if (window == nullptr)
-        return {};
-    PictureShape s;
-    {
-        const QMutexLocker locked(&mutex);
-        s = shape;
-    }
+void PictureSink::windowResized() {
+    // The next picture the engine shows is converted to the new size.
     const qreal ratio = window->devicePixelRatioF();
-    const QRect pixels = fitPicture(s, window->size() * ratio);
-    if (ratio == 1)
+    const QMutexLocker locked(&mutex);
+    windowPixels = window->size() * ratio;
+    windowRatio = ratio;
+}
+
+QRect PictureSink::pictureRect() const {
+    const QMutexLocker locked(&mutex);
+    const QRect pixels = fitPicture(shape, windowPixels);
+    if (windowRatio == 1)
         return pixels;
-    return QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
-                  pixels.height() / ratio)
+    return QRectF(pixels.x() / windowRatio, pixels.y() / windowRatio, pixels.width() / windowRatio,
+                  pixels.height() / windowRatio)
         .toAlignedRect();
+}
+
+QImage PictureSink::shownImage() const {
+    if (!shared.isOpen())
+        return shown;
+    const QMutexLocker locked(&imageMutex);
+    return sharedShown ? shared.current().copy() : QImage();
 }
 
 bool PictureSink::eventFilter(QObject* watched, QEvent* event) {
@@ -163,15 +218,9 @@ bool PictureSink::eventFilter(QObject* watched, QEvent* event) {
         paint(window);
         return true;
     case QEvent::Resize:
-    case QEvent::ScreenChangeInternal: {
-        // The next time the engine shows a picture (at once while playing, within 80 ms while
-        // paused) it is converted to the new size.
-        const qreal ratio = window->devicePixelRatioF();
-        const QMutexLocker locked(&mutex);
-        windowPixels = window->size() * ratio;
-        windowRatio = ratio;
+    case QEvent::ScreenChangeInternal:
+        windowResized();
         return false;
-    }
     default:
         return false;
     }
@@ -212,10 +261,10 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
     planeOffset[2] = planeOffset[1] + std::size_t(pitch[1]) * rows[1];
     const std::size_t bytes = planeOffset[2] + std::size_t(pitch[2]) * rows[2];
     for (Buffer& b : buffers) {
-        b.data = {static_cast<std::uint8_t*>(std::aligned_alloc(64, bytes)), std::free};
+        b.data = {static_cast<std::uint8_t*>(std::aligned_alloc(64, align(bytes, 64))), std::free};
         if (b.data == nullptr)
             return 0;
-        // Rows past the picture are never shown but are compared and copied: defined.
+        // Rows past the picture are never shown but are compared: defined.
         std::memset(b.data.get(), 0, bytes);
         b.locked = false;
     }
@@ -269,75 +318,104 @@ bool PictureSink::samePicture(int a, int b) const {
     return true;
 }
 
+PictureSink::Target PictureSink::target() const {
+    const QMutexLocker locked(&mutex);
+    return {fitPicture(shape, windowPixels), windowRatio, windowId, note, noteVersion};
+}
+
 void PictureSink::display(void* id) {
     const auto index = int(reinterpret_cast<std::intptr_t>(id)) - 1;
     if (index < 0 || index >= bufferCount || buffers[std::size_t(index)].data == nullptr)
         return;
-    QSize target;
-    qreal ratio = 1;
-    {
-        const QMutexLocker locked(&mutex);
-        target = fitPicture(shape, windowPixels).size();
-        ratio = windowRatio;
-    }
+    const Target t = target();
     const bool same = lastShown >= 0 && samePicture(index, lastShown);
     lastShown = index;
-    if (same && target == lastTarget) {
+    if (same && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
         repeated.fetch_add(1);
         return;
     }
-    lastTarget = target;
-    if (!target.isEmpty())
-        convert(index, target, ratio);
+    if (t.place.size() != lastPlace.size() && !t.place.isEmpty())
+        platform::debugOutput(QStringLiteral("picture sink: pictures shown at %1x%2")
+                                  .arg(t.place.width())
+                                  .arg(t.place.height())
+                                  .toUtf8()
+                                  .constData());
+    lastPlace = t.place;
+    lastNoteVersion = t.noteVersion;
+    if (t.place.isEmpty())
+        return;
+    if (shared.isOpen())
+        convertShared(index, t);
+    else
+        convertForGui(index, t);
+    const int count = converted.fetch_add(1) + 1;
+    qCDebug(lcPicture, "picture sink: conversion %d at %dx%d, %d repeats", count, t.place.width(),
+            t.place.height(), repeated.load());
 }
 
-void PictureSink::convert(int index, QSize target, qreal ratio) {
-    // An image the GUI thread no longer holds, else a new one.
-    QImage* image = nullptr;
-    for (QImage& candidate : images)
-        if (candidate.isDetached() || candidate.isNull()) {
-            image = &candidate;
-            break;
-        }
-    if (image == nullptr) { // the GUI thread has not painted yet: the picture waits
-        lastShown = -1;
-        return;
-    }
-    if (image->size() != target || image->isNull())
-        *image = QImage(target, QImage::Format_RGB32);
-    if (image->isNull())
-        return;
-    PictureShape s;
-    {
+void PictureSink::scale(int index, QImage& into) {
+    const QSize from = [this] {
         const QMutexLocker locked(&mutex);
-        s = shape;
-    }
-    const int w = s.size.width();
-    const int h = s.size.height();
-    if (scaler == nullptr || scalerFrom != s.size || scalerTo != target) {
+        return shape.size;
+    }();
+    if (scaler == nullptr || scalerFrom != from || scalerTo != into.size()) {
         sws_freeContext(scaler);
-        scaler = sws_getContext(w, h, AV_PIX_FMT_YUV420P, target.width(), target.height(),
-                                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getContext(from.width(), from.height(), AV_PIX_FMT_YUV420P, into.width(),
+                                into.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                nullptr);
+        scalerFrom = from;
+        scalerTo = into.size();
         if (scaler == nullptr)
             return;
-        scalerFrom = s.size;
-        scalerTo = target;
         // Files that do not say take BT.709 above standard definition and BT.601 up to it,
         // as the engine's OpenGL output does.
-        const int space = h > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int space = from.height() > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
         sws_setColorspaceDetails(scaler, sws_getCoefficients(space), 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
+    if (scaler == nullptr)
+        return;
     const std::uint8_t* const source[4] = {plane(index, 0), plane(index, 1), plane(index, 2),
                                            nullptr};
     const int sourceStride[4] = {int(pitch[0]), int(pitch[1]), int(pitch[2]), 0};
-    std::uint8_t* const destination[4] = {image->bits(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {int(image->bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, source, sourceStride, 0, h, destination, destinationStride);
-    image->setDevicePixelRatio(ratio);
-    const int count = converted.fetch_add(1) + 1;
-    qCDebug(lcPicture, "picture sink: conversion %d at %dx%d, %d repeats", count, target.width(),
-            target.height(), repeated.load());
+    std::uint8_t* const destination[4] = {into.bits(), nullptr, nullptr, nullptr};
+    const int destinationStride[4] = {int(into.bytesPerLine()), 0, 0, 0};
+    sws_scale(scaler, source, sourceStride, 0, from.height(), destination, destinationStride);
+}
+
+void PictureSink::convertShared(int index, const Target& t) {
+    const QMutexLocker locked(&imageMutex);
+    QImage& image = shared.image(t.place.size());
+    if (image.isNull())
+        return;
+    scale(index, image);
+    if (!t.note.isEmpty()) {
+        QPainter painter(&image);
+        drawNote(painter, image.rect(), t.ratio, t.note);
+    }
+    sharedShown = true;
+    sharedPlace = t.place;
+    shared.put(t.window, t.place.topLeft());
+}
+
+void PictureSink::convertForGui(int index, const Target& t) {
+    // An image the GUI thread no longer holds.
+    QImage* image = nullptr;
+    for (QImage& candidate : images)
+        if (candidate.isNull() || candidate.isDetached()) {
+            image = &candidate;
+            break;
+        }
+    if (image == nullptr) { // the GUI thread has not painted yet: this picture waits
+        lastShown = -1;
+        return;
+    }
+    if (image->size() != t.place.size())
+        *image = QImage(t.place.size(), QImage::Format_RGB32);
+    if (image->isNull())
+        return;
+    scale(index, *image);
+    image->setDevicePixelRatio(t.ratio);
     const QImage finished = *image;
     QMetaObject::invokeMethod(
         this, [this, finished] { take(finished); }, Qt::QueuedConnection);
@@ -347,7 +425,11 @@ void PictureSink::cleanup() {
     for (Buffer& b : buffers)
         b.locked = false;
     lastShown = -1;
-    lastTarget = QSize();
+    lastPlace = QRect();
+    {
+        const QMutexLocker locked(&imageMutex);
+        sharedShown = false;
+    }
     QMetaObject::invokeMethod(
         this, [this] { take(QImage()); }, Qt::QueuedConnection);
 }
@@ -355,46 +437,29 @@ void PictureSink::cleanup() {
 // ---- the GUI thread ----
 
 void PictureSink::take(const QImage& image) {
-    const bool had = !shown.isNull();
     shown = image;
-    if (window == nullptr)
-        return;
-    if (had && !image.isNull())
-        window->update(pictureRect());
-    else
+    if (window != nullptr)
         window->update();
-}
-
-void PictureSink::noteFont(QFont& font, const QRect& picture) const {
-    // A fourteenth of the picture's height, as the text over the picture has always been.
-    font.setPixelSize(std::clamp(picture.height() / 14, 12, 96));
 }
 
 void PictureSink::paint(QWidget* target) {
     QPainter painter(target);
     const QRect all = target->rect();
-    const QRect at = shown.isNull() ? QRect() : pictureRect();
-    if (at.isEmpty()) {
+    const QRect at = pictureRect();
+    const QMutexLocker locked(&imageMutex);
+    const bool sharedPicture = shared.isOpen() && sharedShown;
+    const QImage& picture = sharedPicture ? shared.current() : shown;
+    if (at.isEmpty() || picture.isNull()) {
         painter.fillRect(all, Qt::black);
     } else {
         // The bars beside the picture, then the picture, scaled only until the engine hands
         // over the next one at the window's new size.
-        const QRegion bars = QRegion(all).subtracted(at);
-        for (const QRect& bar : bars)
+        for (const QRect& bar : QRegion(all).subtracted(at))
             painter.fillRect(bar, Qt::black);
-        painter.drawImage(at, shown);
+        painter.drawImage(at, picture);
     }
-    if (!noteShown || note.isEmpty())
-        return;
-    const QRect box = at.isEmpty() ? all : at;
-    QFont font = target->font();
-    noteFont(font, box);
-    const int margin = font.pixelSize() / 2;
-    QPainterPath path;
-    path.addText(QPointF(box.left() + margin, box.top() + margin + QFontMetrics(font).ascent()),
-                 font, note);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // White with a dark outline: readable on any picture.
-    painter.strokePath(path, QPen(QColor(0, 0, 0, 200), std::max(2.0, font.pixelSize() / 12.0)));
-    painter.fillPath(path, Qt::white);
+    // The shared image carries the note already.
+    const QString text = noteText();
+    if (!sharedPicture && !text.isEmpty())
+        drawNote(painter, at.isEmpty() ? all : at, 1, text);
 }

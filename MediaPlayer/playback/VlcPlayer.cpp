@@ -89,7 +89,7 @@ bool VlcPlayer::initialize(QWidget*) {
     if (eventManager == nullptr)
         return false;
     if (*output == platform::VideoOutput::pictureSink) {
-        sink = std::make_unique<PictureSink>();
+        sink = std::make_unique<PictureSink>(sinkSharesMemory);
         sink->attach(player);
     }
     // Keys and clicks over the picture belong to the player's own windows.

@@ -74,6 +74,9 @@ public:
     // Where the player draws the pictures itself: takes them from the library (null for the
     // library's own outputs).
     std::unique_ptr<PictureSink> sink;
+    // Whether the sink may put pictures through memory shared with the X server; tests turn
+    // it off to check the fallback through the GUI thread.
+    bool sinkSharesMemory = true;
     // Gives back the pictures the library frees as a file starts and when the picture's
     // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;

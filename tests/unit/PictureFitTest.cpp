@@ -35,24 +35,24 @@ TEST_P(PictureFitTest, FitsCentredWithTheDisplayedAspectAndAnEvenWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PictureFitTest,
-    testing::Values(
-        FitCase{"HdFullScreen", {{1280, 720}}, {1920, 1080}, {0, 0, 1920, 1080}},
-        FitCase{"HdOnSmallLaptop", {{1280, 720}}, {1366, 768}, {0, 0, 1366, 768}},
-        // 1813 x 1020 would be odd: one pixel wider.
-        FitCase{"HdOddWidthMadeEven", {{1280, 720}}, {1920, 1020}, {53, 0, 1814, 1020}},
-        FitCase{"HdInTallWindow", {{1280, 720}}, {640, 1000}, {0, 320, 640, 360}},
-        // 16:9 on screen from 720 x 576 with samples 64:45 wide.
-        FitCase{"Anamorphic", {{720, 576}, 64, 45}, {1920, 1080}, {0, 0, 1920, 1080}},
-        FitCase{"AnamorphicIn4By3", {{720, 576}, 64, 45}, {800, 600}, {0, 75, 800, 450}},
-        // A turned phone video, upright: taller than wide.
-        FitCase{"Portrait", {{1080, 1920}}, {1920, 1080}, {656, 0, 608, 1080}},
-        FitCase{"OneByOne", {{1, 1}}, {1920, 1080}, {420, 0, 1080, 1080}},
-        FitCase{"OddPicture", {{853, 480}}, {853, 480}, {0, 0, 852, 480}},
-        FitCase{"OddPictureGrows", {{1919, 1079}}, {1920, 1080}, {0, 0, 1920, 1080}},
-        FitCase{"OneColumnWindow", {{1280, 720}}, {1, 500}, {0, 249, 1, 1}},
-        FitCase{"NoWindow", {{1280, 720}}, {0, 0}, {}},
-        FitCase{"NoPicture", {{0, 0}}, {640, 480}, {}},
-        FitCase{"NoAspect", {{640, 480}, 0, 1}, {640, 480}, {}}),
+    testing::Values(FitCase{"HdFullScreen", {{1280, 720}}, {1920, 1080}, {0, 0, 1920, 1080}},
+                    FitCase{"HdOnSmallLaptop", {{1280, 720}}, {1366, 768}, {0, 0, 1366, 768}},
+                    // 1813 x 1020 would be odd: one pixel wider.
+                    FitCase{"HdOddWidthMadeEven", {{1280, 720}}, {1920, 1020}, {53, 0, 1814, 1020}},
+                    FitCase{"HdInTallWindow", {{1280, 720}}, {640, 1000}, {0, 320, 640, 360}},
+                    // 16:9 on screen from 720 x 576 with samples 64:45 wide.
+                    FitCase{"Anamorphic", {{720, 576}, 64, 45}, {1920, 1080}, {0, 0, 1920, 1080}},
+                    FitCase{
+                        "AnamorphicIn4By3", {{720, 576}, 64, 45}, {800, 600}, {0, 75, 800, 450}},
+                    // A turned phone video, upright: taller than wide.
+                    FitCase{"Portrait", {{1080, 1920}}, {1920, 1080}, {656, 0, 608, 1080}},
+                    FitCase{"OneByOne", {{1, 1}}, {1920, 1080}, {420, 0, 1080, 1080}},
+                    FitCase{"OddPicture", {{853, 480}}, {853, 480}, {0, 0, 852, 480}},
+                    FitCase{"OddPictureGrows", {{1919, 1079}}, {1920, 1080}, {0, 0, 1920, 1080}},
+                    FitCase{"OneColumnWindow", {{1280, 720}}, {1, 500}, {0, 249, 1, 1}},
+                    FitCase{"NoWindow", {{1280, 720}}, {0, 0}, {}},
+                    FitCase{"NoPicture", {{0, 0}}, {640, 480}, {}},
+                    FitCase{"NoAspect", {{640, 480}, 0, 1}, {640, 480}, {}}),
     caseName);
 
 struct ShapeCase {
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"QuarterTurn", {738, 1280}, {1280, 720}, 1, 1, true, {{720, 1280}, 1, 1}},
         ShapeCase{"QuarterTurnWide", {578, 720}, {720, 576}, 64, 45, true, {{576, 720}, 45, 64}},
         ShapeCase{"NoTrackSize", {320, 240}, {0, 0}, 0, 0, false, {{320, 240}, 1, 1}},
-        ShapeCase{"TrackLargerThanOffered", {320, 240}, {640, 480}, 1, 1, false,
-                  {{320, 240}, 1, 1}}),
+        ShapeCase{
+            "TrackLargerThanOffered", {320, 240}, {640, 480}, 1, 1, false, {{320, 240}, 1, 1}}),
     caseName);
 
 } // namespace

@@ -41,11 +41,15 @@ protected:
         window.show();
         ASSERT_TRUE(waitFor([this] { return window.windowHandle()->isExposed(); }, startMs));
         engine.output = platform::VideoOutput::pictureSink;
+        engine.sinkSharesMemory = sharesMemory();
         ASSERT_TRUE(engine.initialize(nullptr));
         ASSERT_NE(engine.sink, nullptr);
+        // The test display is local: it shares memory unless told not to.
+        ASSERT_EQ(engine.sink->sharesMemory(), sharesMemory());
         engine.setWindow(&window);
     }
 
+    virtual bool sharesMemory() const { return true; }
     PictureSink& sink() { return *engine.sink; }
 
     // Plays the clip, pauses it at once and waits for its picture.
@@ -107,9 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TenBit", "picture/deep.mp4", {320, 240}, {red, green, blue, white}}),
     caseName);
 
+// Both ways to the screen: shared memory, and the GUI thread where there is none.
+class PictureSinkPathTest : public PictureSinkTest, public testing::WithParamInterface<bool> {
+protected:
+    bool sharesMemory() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PictureSinkPathTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SharedMemory")
+                                               : std::string("GuiThread");
+                         });
+
 // A paused picture, which the engine shows again every 80 ms, is compared, not converted; a
 // resize converts it once to the new size.
-TEST_F(PictureSinkTest, PausedPictureIsConvertedOnlyForANewSize) {
+TEST_P(PictureSinkPathTest, PausedPictureIsConvertedOnlyForANewSize) {
     pausedOn(QStringLiteral("picture/quarters.mp4"));
     // The picture shown when the pause took hold may still be the one before it.
     ASSERT_TRUE(waitFor([this] { return sink().repeats() >= 2; }, startMs));
@@ -130,7 +146,7 @@ TEST_F(PictureSinkTest, PausedPictureIsConvertedOnlyForANewSize) {
 // The subtitle (blended by the engine into the picture it hands over) and the track note
 // (drawn by the sink) both reach the screen: white letters on the blue clip, the note at the
 // top left and the subtitle low in the picture.
-TEST_F(PictureSinkTest, SubtitleAndNoteReachTheScreen) {
+TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
     ASSERT_TRUE(engine.openMedia(clipPath(QStringLiteral("tracks/a.mp4"))));
     engine.play();
     ASSERT_TRUE(waitFor([this] { return engine.subtitleTracks().size() == 1; }, startMs));
@@ -167,7 +183,9 @@ TEST_F(PictureSinkTest, SubtitleAndNoteReachTheScreen) {
         VlcPlayer::textShownMs))
         << "note " << whiteIn(seen, noteArea) << ", subtitle " << whiteIn(seen, subtitleArea);
     if (const QString dir = qEnvironmentVariable("CORVILO_TEST_SHOTS"); !dir.isEmpty())
-        seen.save(dir + QStringLiteral("/subtitle-and-note.png"));
+        seen.save(dir +
+                  QStringLiteral("/subtitle-and-note-%1.png")
+                      .arg(sharesMemory() ? QStringLiteral("shared") : QStringLiteral("gui")));
     // The note goes after its time; the subtitle stays.
     EXPECT_TRUE(
         waitFor([&] { return whiteIn(shot(), noteArea) == 0; }, VlcPlayer::textShownMs + startMs));
