@@ -331,7 +331,10 @@ void PictureSink::display(void* id) {
     const bool same = lastShown >= 0 && samePicture(index, lastShown);
     lastShown = index;
     if (same && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
-        repeated.fetch_add(1);
+        const int repeats = repeated.fetch_add(1) + 1;
+        if (repeats % 10 == 0)
+            qCDebug(lcPicture, "picture sink: %d repeats, %d conversions", repeats,
+                    converted.load());
         return;
     }
     if (t.place.size() != lastPlace.size() && !t.place.isEmpty())
