@@ -398,7 +398,8 @@ void PictureSink::convertShared(int index, const Target& t) {
     }
     sharedShown = true;
     sharedPlace = t.place;
-    shared.put(t.window, t.place.topLeft());
+    if (shared.put(t.window, t.place.topLeft()) && shownHook)
+        shownHook(image);
 }
 
 void PictureSink::convertForGui(int index, const Target& t) {

@@ -39,6 +39,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct libvlc_media_player_t;
@@ -73,6 +74,9 @@ public:
     QImage shownImage() const;
     QRect pictureRect() const;
     QString noteText() const;
+
+    // Tests: called on the picture thread once a picture is on the screen (shared memory).
+    std::function<void(const QImage&)> shownHook;
 
     static constexpr int bufferCount = 4; // the one shown, and what the engine may hold
     static constexpr int imageCount = 3;  // handed-over images: painted, queued, being written

@@ -6,10 +6,16 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
+#include <vlc/vlc.h>
 
 namespace {
 
@@ -193,3 +199,99 @@ TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// What the marks clip's sound and picture reached, in the engine's clock (microseconds).
+struct Marks {
+    QMutex mutex;
+    std::map<int, std::int64_t> beeps;  // second: when its beep starts to sound
+    std::map<int, std::int64_t> frames; // frame number: when it reached the screen
+    std::int64_t beepStart = -1;        // the beep sounding now
+    int loud = 0;                       // its loud samples so far
+    int quiet = 0;                      // quiet samples since the last loud one
+};
+
+constexpr int soundRate = 48000;
+
+// Finds the beeps: each starts with its first loud sample and ends after 2 ms of quiet; its
+// length (10 ms a second, from the first) tells its second.
+void playSound(void* data, const void* samples, unsigned count, std::int64_t pts) {
+    auto* marks = static_cast<Marks*>(data);
+    const auto* s = static_cast<const std::int16_t*>(samples);
+    const QMutexLocker locked(&marks->mutex);
+    for (unsigned i = 0; i < count; ++i) {
+        const bool loud = std::abs(s[i]) > 3000;
+        if (loud && marks->beepStart < 0) {
+            marks->beepStart = pts + std::int64_t(i) * 1000000 / soundRate;
+            marks->loud = 0;
+        }
+        if (marks->beepStart < 0)
+            continue;
+        if (loud) {
+            marks->loud += marks->quiet + 1;
+            marks->quiet = 0;
+        } else if (++marks->quiet > soundRate / 500) {
+            const int second = (marks->loud * 100 + soundRate / 2) / soundRate - 1;
+            marks->beeps.emplace(second, marks->beepStart);
+            marks->beepStart = -1;
+            marks->quiet = 0;
+        }
+    }
+}
+
+// The frame number the eight stripes give, lowest bit at the left.
+int frameNumber(const QImage& image) {
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const QPoint at(image.width() * (2 * bit + 1) / 16, image.height() / 2);
+        n |= (qGray(image.pixel(at)) > 128 ? 1 : 0) << bit;
+    }
+    return n;
+}
+
+} // namespace
+
+// Picture timing stays the engine's: each second's first frame reaches the screen with the
+// beep that starts the same second, within 40 ms.
+TEST_F(PictureSinkTest, PictureKeepsTimeWithTheSound) {
+    Marks marks;
+    // The sound comes here instead of to a device, each block with the time it is heard.
+    libvlc_audio_set_callbacks(engine.player, playSound, nullptr, nullptr, nullptr, nullptr,
+                               &marks);
+    libvlc_audio_set_format(engine.player, "S16N", soundRate, 1);
+    sink().shownHook = [&marks](const QImage& image) {
+        const std::int64_t now = libvlc_clock();
+        const int n = frameNumber(image);
+        const QMutexLocker locked(&marks.mutex);
+        marks.frames.emplace(n, now);
+    };
+    ASSERT_TRUE(engine.openMedia(clipPath(QStringLiteral("picture/marks.mp4"))));
+    engine.play();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QMutexLocker locked(&marks.mutex);
+            return marks.beeps.count(5) != 0 && marks.frames.size() > 125;
+        },
+        startMs + 6000));
+    engine.stop();
+    sink().shownHook = nullptr;
+    const QMutexLocker locked(&marks.mutex);
+    int compared = 0;
+    for (int second = 1; second < 5; ++second) {
+        // The first frame of the second on screen; a late one stands for it, less its lateness.
+        const auto shown = marks.frames.lower_bound(second * 25);
+        if (shown == marks.frames.end() || shown->first > second * 25 + 3)
+            continue;
+        const std::int64_t frameAt = shown->second - (shown->first - second * 25) * 40000;
+        const auto beep = marks.beeps.find(second);
+        if (beep == marks.beeps.end())
+            continue;
+        const std::int64_t beepAt = beep->second;
+        EXPECT_LT(std::abs(frameAt - beepAt), 40000)
+            << "second " << second << ": picture " << (frameAt - beepAt) / 1000
+            << " ms after the sound";
+        ++compared;
+    }
+    EXPECT_GE(compared, 3) << "too few frames on screen: " << marks.frames.size();
+}
