@@ -78,7 +78,7 @@ public:
     // Tests: called on the picture thread once a picture is on the screen (shared memory).
     std::function<void(const QImage&)> shownHook;
 
-    static constexpr int bufferCount = 4; // the one shown, and what the engine may hold
+    static constexpr int bufferCount = 3; // the one shown, and what the engine may hold
     static constexpr int imageCount = 3;  // handed-over images: painted, queued, being written
 
 protected:
