@@ -1,17 +1,18 @@
 // What playing costs the whole player, on the X display it is given (bench/playback_cost
 // starts private ones and the clip, and runs this).
 //
-// By default: the player with the plain X11 output against the engine's own player with its
-// plain X11 output (cvlc --vout=xcb_x11, started through the program given), one after the
-// other at the same sizes: full screen, and windowed where the picture's area (the player's
-// render window, the other's whole window) has each size given. For each, the size of the
-// picture drawn, the CPU seconds over a fixed time of playing and the CPU while paused, and
-// the player's over the other's.
+// By default: the player with the output it picks where OpenGL is done in software (its own
+// picture sink) and with the engine's plain X11 output, against the engine's own player with
+// its plain X11 output (cvlc --vout=xcb_x11, started through the program given), one after
+// the other at the same sizes: full screen, and windowed where the picture's area (the
+// player's render window, the other's whole window) has each size given. For each, the size
+// of the picture drawn, the CPU seconds over a fixed time of playing and the CPU while paused,
+// and each of the player's over the other's.
 //     build/bench/playback_cost --engine-player PROGRAM [--windows WxH,...] [--header]
 //                               CLIP [PLAY_SECONDS] [PAUSED_SECONDS]
 //
 // With --outputs: the player alone with each of its video outputs, forced with
-// CORVILO_VIDEO_OUTPUT (gl, x11) and left to its own choice (auto), in its first-run window
+// CORVILO_VIDEO_OUTPUT (gl, x11, sink) and left to its own choice (auto), in its first-run window
 // and full screen: launch to first frame, CPU seconds and peak memory, and CPU paused.
 //     build/bench/playback_cost --outputs CLIP [PLAY_SECONDS] [PAUSED_SECONDS]
 
@@ -347,7 +348,8 @@ int outputsTable(const QString& clip, int playSeconds, int pausedSeconds) {
     double glFull = 0, autoFull = 0, glRss = 0, autoRss = 0;
     for (const bool fullScreen : {false, true})
         for (const QString& output :
-             {QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("auto")}) {
+             {QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("sink"),
+              QStringLiteral("auto")}) {
             const auto r =
                 measure(player(output), clip, Shape{fullScreen, {}}, playSeconds, pausedSeconds);
             if (!r)
@@ -390,25 +392,30 @@ int againstEngineTable(const QString& clip, const QString& enginePlayer,
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString screenText = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     if (header)
-        std::printf("%-9s %-11s %-19s %-23s %-23s\n%-9s %-11s %-19s %-23s %-23s\n", "screen",
-                    "picture's", "picture drawn", "CPU playing, s", "CPU paused, %", "", "area",
-                    "corvilo / cvlc", "corvilo  cvlc  ratio", "corvilo  cvlc  ratio");
+        std::printf("%-9s %-11s %-10s %-23s %-23s\n%-9s %-11s %-10s %-23s %-23s\n", "screen",
+                    "picture's", "picture", "CPU playing, s", "CPU paused, %", "", "area",
+                    "drawn", "corvilo  cvlc  ratio", "corvilo  cvlc  ratio");
     for (const Shape& shape : shapes) {
-        const auto ours =
-            measure(player(QStringLiteral("x11")), clip, shape, playSeconds, pausedSeconds);
-        if (!ours)
-            return 1;
+        // The engine's own player first, then the player with each of its outputs.
         const auto theirs = measure(engine, clip, shape, playSeconds, pausedSeconds);
         if (!theirs)
             return 1;
-        const double ratio = ours->playing.cpuSeconds / theirs->playing.cpuSeconds;
-        const QString drawn = pictureText(*ours) + " / " + pictureText(*theirs);
-        std::printf("%-9s %-11s %-19s %7.2f %5.2f %6.2f%s %7.1f %5.1f %6.2f\n",
-                    qPrintable(screenText), qPrintable(shape.label()), qPrintable(drawn),
-                    ours->playing.cpuSeconds, theirs->playing.cpuSeconds, ratio,
-                    ratio > 0.8 ? "!" : " ", ours->pausedPercent, theirs->pausedPercent,
-                    ours->pausedPercent / theirs->pausedPercent);
+        std::printf("%-9s %-11s %-10s %7s %5.2f %6s  %7s %5.1f\n", qPrintable(screenText),
+                    qPrintable(shape.label()), qPrintable(pictureText(*theirs)), "cvlc",
+                    theirs->playing.cpuSeconds, "", "cvlc", theirs->pausedPercent);
         std::fflush(stdout);
+        for (const QString& output : {QStringLiteral("sink"), QStringLiteral("x11")}) {
+            const auto ours = measure(player(output), clip, shape, playSeconds, pausedSeconds);
+            if (!ours)
+                return 1;
+            const double ratio = ours->playing.cpuSeconds / theirs->playing.cpuSeconds;
+            const double limit = output == u"sink" ? 0.7 : 0.8;
+            std::printf("%-9s %-11s %-10s %7.2f %5s %6.2f%s %7.2f %5s %6.2f  %s\n", "", "",
+                        qPrintable(pictureText(*ours)), ours->playing.cpuSeconds, "",
+                        ratio, ratio > limit ? "!" : " ", ours->pausedPercent, "",
+                        ours->pausedPercent / theirs->pausedPercent, qPrintable(output));
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
@@ -472,7 +479,8 @@ int main(int argc, char* argv[]) {
         return outputsTable(clip, playSeconds, pausedSeconds);
     }
     if (header)
-        std::printf("%d s playing, %d s paused; ratio = corvilo / cvlc, ! above 0.8\n", playSeconds,
-                    pausedSeconds);
+        std::printf("%d s playing, %d s paused; ratio = corvilo / cvlc, ! above 0.7 for the "
+                    "picture sink and 0.8 for the X11 output\n",
+                    playSeconds, pausedSeconds);
     return againstEngineTable(clip, enginePlayer, windows, header, playSeconds, pausedSeconds);
 }

@@ -12,24 +12,25 @@ namespace {
 
 using Status = GlProbeResult::Status;
 
+// Without OpenGL in hardware the player draws the picture itself.
 VideoOutputChoice automatic(const GlProbeResult& probe) {
+    constexpr VideoOutput noGpu = VideoOutput::pictureSink;
     switch (probe.status) {
     case Status::notStarted:
         return {VideoOutput::engineChoice, false, QStringLiteral("OpenGL was not probed")};
     case Status::noAnswer:
-        return {VideoOutput::x11, false, QStringLiteral("the OpenGL probe gave no answer")};
+        return {noGpu, false, QStringLiteral("the OpenGL probe gave no answer")};
     case Status::noGlx:
-        return {VideoOutput::x11, false, QStringLiteral("no usable GLX: ") + probe.detail};
+        return {noGpu, false, QStringLiteral("no usable GLX: ") + probe.detail};
     case Status::answered:
         break;
     }
     if (!probe.direct)
-        return {VideoOutput::x11, false,
+        return {noGpu, false,
                 QStringLiteral("OpenGL is indirect (drawn through the X server): ") +
                     probe.renderer};
     if (isSoftwareRenderer(probe.renderer))
-        return {VideoOutput::x11, false,
-                QStringLiteral("OpenGL is done in software: ") + probe.renderer};
+        return {noGpu, false, QStringLiteral("OpenGL is done in software: ") + probe.renderer};
     return {VideoOutput::engineChoice, false,
             QStringLiteral("OpenGL is done in hardware: ") + probe.renderer};
 }
@@ -47,13 +48,23 @@ void makeChoice(const GlProbeResult& probe) {
         return;
     madeChoice = chooseVideoOutput(qEnvironmentVariable("CORVILO_VIDEO_OUTPUT"), probe);
     const QString line = QStringLiteral("video output: %1 (%2)")
-                             .arg(madeChoice->output == VideoOutput::x11 ? QStringLiteral("x11")
-                                                                         : QStringLiteral("gl"),
-                                  madeChoice->reason);
+                             .arg(videoOutputName(madeChoice->output), madeChoice->reason);
     debugOutput(line.toUtf8().constData());
 }
 
 } // namespace
+
+QString videoOutputName(VideoOutput output) {
+    switch (output) {
+    case VideoOutput::engineChoice:
+        return QStringLiteral("gl");
+    case VideoOutput::x11:
+        return QStringLiteral("x11");
+    case VideoOutput::pictureSink:
+        return QStringLiteral("picture sink");
+    }
+    return {};
+}
 
 bool isSoftwareRenderer(QStringView renderer) {
     static const QStringList software{
@@ -74,10 +85,13 @@ VideoOutputChoice chooseVideoOutput(QStringView overrideValue, const GlProbeResu
         return {VideoOutput::engineChoice, true, QStringLiteral("CORVILO_VIDEO_OUTPUT=gl")};
     if (value == u"x11")
         return {VideoOutput::x11, true, QStringLiteral("CORVILO_VIDEO_OUTPUT=x11")};
+    if (value == u"sink")
+        return {VideoOutput::pictureSink, true, QStringLiteral("CORVILO_VIDEO_OUTPUT=sink")};
     VideoOutputChoice choice = automatic(probe);
     if (!value.isEmpty() && value != u"auto")
-        choice.reason += QStringLiteral(" (CORVILO_VIDEO_OUTPUT=%1 is not one of auto, gl, x11)")
-                             .arg(overrideValue);
+        choice.reason +=
+            QStringLiteral(" (CORVILO_VIDEO_OUTPUT=%1 is not one of auto, gl, x11, sink)")
+                .arg(overrideValue);
     return choice;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
+#include "playback/PictureSink.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -74,6 +75,12 @@ bool VlcPlayer::initialize(QWidget*) {
         // gives the same picture, at about four fifths of the default bicubic's cost.
         args.push_back("--swscale-mode=0");
     }
+    if (*output == platform::VideoOutput::pictureSink) {
+        // Pictures the processor can read: a decoder's surfaces in video memory would have to
+        // be copied back for every picture.
+        args.push_back("--avcodec-hw=none");
+        args.push_back("--swscale-mode=0");
+    }
     instance = libvlc_new(int(args.size()), args.data());
     if (instance == nullptr)
         return false;
@@ -83,6 +90,10 @@ bool VlcPlayer::initialize(QWidget*) {
     eventManager = libvlc_media_player_event_manager(player);
     if (eventManager == nullptr)
         return false;
+    if (*output == platform::VideoOutput::pictureSink) {
+        sink = std::make_unique<PictureSink>(sinkSharesMemory);
+        sink->attach(player);
+    }
     // Keys and clicks over the picture belong to the player's own windows.
     libvlc_video_set_key_input(player, 0);
     libvlc_video_set_mouse_input(player, 0);
@@ -94,6 +105,7 @@ void VlcPlayer::release() {
         libvlc_media_player_release(player);
     player = nullptr;
     eventManager = nullptr; // belongs to the player
+    sink.reset();           // after the player: its pictures have stopped coming
     if (media != nullptr)
         libvlc_media_release(media);
     media = nullptr;
@@ -120,6 +132,8 @@ bool VlcPlayer::openMedia(const QString& path) {
     if (media == nullptr)
         return false;
     libvlc_media_player_set_media(player, media);
+    if (sink != nullptr)
+        sink->setMedia(media);
     // The file before is closed by now: its pictures go back before the new file's are made,
     // so the two never count together.
     platform::giveBackFreedMemory();
@@ -187,7 +201,9 @@ int VlcPlayer::getState() {
 void VlcPlayer::reserved(int) {}
 
 void VlcPlayer::setWindow(QWidget* window) {
-    if (player != nullptr)
+    if (sink != nullptr)
+        sink->setWindow(window);
+    else if (player != nullptr)
         libvlc_media_player_set_xwindow(player, platform::nativeWindowId(window));
     freedMemory.watchResizes(window);
 }
@@ -297,6 +313,11 @@ QString VlcPlayer::overlayText(const QString& text) {
 void VlcPlayer::showText(const QString& text) {
     if (player == nullptr)
         return;
+    // Drawn by the player over its own picture: sharp at any scale, and shown as it is.
+    if (sink != nullptr) {
+        sink->showNote(text, textShownMs);
+        return;
+    }
     const QString plain = overlayText(text);
     // Sized to the picture, which is scaled to the window with the text on it.
     unsigned width = 0;

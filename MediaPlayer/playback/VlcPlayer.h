@@ -5,6 +5,7 @@
 #include "playback/MediaPlayer.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ struct libvlc_instance_t;
 struct libvlc_media_player_t;
 struct libvlc_media_t;
 struct libvlc_event_manager_t;
+class PictureSink;
 
 // The engine over libvlc: one library instance, one player rendering into the render
 // window, and the media of the open file.
@@ -74,6 +76,12 @@ public:
     libvlc_media_t* media = nullptr;
     libvlc_event_manager_t* eventManager = nullptr;
     EngineEventHandler eventHandler = nullptr;
+    // Where the player draws the pictures itself: takes them from the library (null for the
+    // library's own outputs).
+    std::unique_ptr<PictureSink> sink;
+    // Whether the sink may put pictures through memory shared with the X server; tests turn
+    // it off to check the fallback through the GUI thread.
+    bool sinkSharesMemory = true;
     // Gives back the pictures the library frees as a file starts and when the picture's
     // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;

@@ -61,8 +61,9 @@ TEST_F(PackageTest, ControlFieldsNameThePlayerAndWhatItNeeds) {
     EXPECT_EQ(field(QStringLiteral("Section")), QStringLiteral("video"));
     const QString depends = field(QStringLiteral("Depends"));
     // From the binaries, and what the libraries load at run time.
-    for (const char* needed : {"libvlc5", "libqt6widgets6", "libsqlite3-0", "vlc-plugin-base",
-                               "vlc-plugin-video-output", "libvlc-bin", "qt6-qpa-plugins"})
+    for (const char* needed : {"libvlc5", "libqt6widgets6", "libsqlite3-0", "libswscale6",
+                               "libxcb-shm0", "vlc-plugin-base", "vlc-plugin-video-output",
+                               "libvlc-bin", "qt6-qpa-plugins"})
         EXPECT_TRUE(depends.contains(QLatin1String(needed)))
             << needed << " in " << depends.toStdString();
 }

@@ -26,7 +26,10 @@ QRect pictureIn(const QImage& image) {
     return box;
 }
 
-// Near-white pixels in the part of the picture between the fractions of its height.
+// Light pixels (the text's white, against the blue) in the part of the picture between the
+// fractions of its height. Where the player draws the picture itself, the engine blends the
+// subtitle into the picture's 4:2:0 samples at the picture's own size: the letters keep some
+// of the blue around them.
 int whiteIn(const QImage& image, double from, double to) {
     const QRect picture = pictureIn(image);
     if (picture.isEmpty())
@@ -37,7 +40,7 @@ int whiteIn(const QImage& image, double from, double to) {
     for (int y = top; y < bottom; ++y)
         for (int x = picture.left(); x <= picture.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+            count += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150 ? 1 : 0;
         }
     return count;
 }

@@ -92,11 +92,11 @@ TEST_F(VideoOutputProbeTest, AProbeStuckInGlxEndsWithThePlayer) {
     GTEST_SKIP() << "the machine never let the player end before the probe's deadline";
 }
 
-TEST_F(VideoOutputProbeTest, AProbeStuckInGlxIsEndedAtItsDeadlineAndTheOutputIsX11) {
+TEST_F(VideoOutputProbeTest, AProbeStuckInGlxIsEndedAtItsDeadlineAndThePlayerDrawsThePicture) {
     ASSERT_TRUE(spawnIdle(true));
     EXPECT_EQ(waitForProbe().size(), 1u) << "the probe is not waiting in GLX";
     EXPECT_TRUE(player->waitForErrorOutput(
-        QStringLiteral("video output: x11 (the OpenGL probe gave no answer)"), 1, startGuardMs))
+        QStringLiteral("video output: picture sink (the OpenGL probe gave no answer)"), 1, startGuardMs))
         << player->errorOutput().toStdString();
     EXPECT_TRUE(glProbesOf(player->pid()).empty()) << "the probe outlived its deadline";
     EXPECT_TRUE(player->running());

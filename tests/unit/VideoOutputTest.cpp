@@ -38,11 +38,11 @@ TEST_P(VideoOutputTest, ChoosesByRendererUnlessTold) {
 INSTANTIATE_TEST_SUITE_P(
     Renderers, VideoOutputTest,
     testing::Values(
-        OutputCase{"Llvmpipe", "", direct("llvmpipe (LLVM 15.0.6, 256 bits)"), VideoOutput::x11,
-                   false},
-        OutputCase{"Softpipe", "", direct("softpipe"), VideoOutput::x11, false},
-        OutputCase{"Swrast", "", direct("Software Rasterizer"), VideoOutput::x11, false},
-        OutputCase{"NoRendererName", "", direct(""), VideoOutput::x11, false},
+        OutputCase{"Llvmpipe", "", direct("llvmpipe (LLVM 15.0.6, 256 bits)"),
+                   VideoOutput::pictureSink, false},
+        OutputCase{"Softpipe", "", direct("softpipe"), VideoOutput::pictureSink, false},
+        OutputCase{"Swrast", "", direct("Software Rasterizer"), VideoOutput::pictureSink, false},
+        OutputCase{"NoRendererName", "", direct(""), VideoOutput::pictureSink, false},
         OutputCase{"Intel", "", intel, VideoOutput::engineChoice, false},
         OutputCase{"Nvidia", "", direct("NVIDIA GeForce GTX 1060/PCIe/SSE2"),
                    VideoOutput::engineChoice, false},
@@ -53,14 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"IndirectHardware",
                    "",
                    {Status::answered, intel.renderer, false, {}},
-                   VideoOutput::x11,
+                   VideoOutput::pictureSink,
                    false},
         OutputCase{"NoGlx",
                    "",
                    {Status::noGlx, {}, false, "the display has no GLX"},
-                   VideoOutput::x11,
+                   VideoOutput::pictureSink,
                    false},
-        OutputCase{"ProbeSilent", "", {Status::noAnswer, {}, false, {}}, VideoOutput::x11, false},
+        OutputCase{
+            "ProbeSilent", "", {Status::noAnswer, {}, false, {}}, VideoOutput::pictureSink, false},
         OutputCase{"NotProbed", "", {}, VideoOutput::engineChoice, false}),
     caseName);
 
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                     OutputCase{"X11OnHardware", "x11", intel, VideoOutput::x11, true},
                     OutputCase{"LetterCaseAndBlanks", " X11 ", intel, VideoOutput::x11, true},
-                    OutputCase{"Auto", "auto", direct("llvmpipe"), VideoOutput::x11, false},
+                    OutputCase{"SinkOnHardware", "sink", intel, VideoOutput::pictureSink, true},
+                    OutputCase{"Auto", "auto", direct("llvmpipe"), VideoOutput::pictureSink, false},
                     OutputCase{"UnknownIsAuto", "vulkan", intel, VideoOutput::engineChoice, false}),
     caseName);
 

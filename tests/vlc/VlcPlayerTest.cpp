@@ -420,12 +420,13 @@ TEST_P(VideoOutputShownTest, ShowsTheClipAndKeepsAPausedPicture) {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Forced, VideoOutputShownTest,
-                         // Xvfb has OpenGL (in software) but no XVideo adaptor.
-                         testing::Values(OutputCase{"OpenGl", platform::VideoOutput::engineChoice,
-                                                    "gl"},
-                                         OutputCase{"X11", platform::VideoOutput::x11, "xcb_x11"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Forced, VideoOutputShownTest,
+    // Xvfb has OpenGL (in software) but no XVideo adaptor.
+    testing::Values(OutputCase{"OpenGl", platform::VideoOutput::engineChoice, "gl"},
+                    OutputCase{"X11", platform::VideoOutput::x11, "xcb_x11"},
+                    OutputCase{"PictureSink", platform::VideoOutput::pictureSink, "vmem"}),
+    caseName);
 
 TEST_F(VlcPlayerTest, UnplayableFilesOpenButNeverPlay) {
     for (const char* name : {"empty.mp4", "random.mp4", "truncated.mp4", "missing.mp4"}) {

@@ -1,0 +1,91 @@
+#include "Desktop.h"
+
+#include <QRegularExpression>
+
+namespace e2e {
+namespace {
+
+using DrawnPictureTest = DesktopTest;
+
+const QString playing = QStringLiteral("handleProc: libvlc_MediaPlayerPlaying");
+const QString paused = QStringLiteral("handleProc: libvlc_MediaPlayerPaused");
+
+// The player's own count of the pictures it converted, as it last wrote it.
+int conversionsIn(const QString& log) {
+    static const QRegularExpression count(
+        QStringLiteral("conversion (\\d+) at|(\\d+) conversions"));
+    int last = 0;
+    for (auto m = count.globalMatch(log); m.hasNext();) {
+        const auto found = m.next();
+        last = (found.captured(1).isEmpty() ? found.captured(2) : found.captured(1)).toInt();
+    }
+    return last;
+}
+
+// The coloured part of the window (the clip's quarters), clear of the black around it.
+QRect pictureBox(const QImage& window) {
+    QRect box;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x) {
+            const QRgb p = window.pixel(x, y);
+            const bool coloured = qRed(p) > 150 || qGreen(p) > 150 || qBlue(p) > 150;
+            if (coloured && std::abs(qRed(p) - qGreen(p)) + std::abs(qGreen(p) - qBlue(p)) > 150)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// Where the player draws the picture itself, a paused picture (shown again by the engine
+// every 80 ms) is compared and never converted again, until the window's size changes: then
+// it is converted once, and the screen shows it at the new size.
+TEST_F(DrawnPictureTest, PausedPictureIsConvertedOnceMoreOnlyForANewSize) {
+    Launch launch{{clipPath(QStringLiteral("picture/quarters.mp4"))}};
+    launch.environment = {QStringLiteral("CORVILO_VIDEO_OUTPUT=sink"),
+                          QStringLiteral("QT_LOGGING_RULES=corvilo.debug=true;"
+                                         "corvilo.picture.debug=true")};
+    ASSERT_TRUE(start(launch));
+    ASSERT_TRUE(player->waitForErrorOutput(playing, 1, 5000));
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("pictures shown at"), 1, 5000));
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    ASSERT_TRUE(player->waitForErrorOutput(paused, 1, 3000));
+    // Ten repeats are written down at a time: twenty, then twenty more, with no conversion.
+    const QString repeats = QStringLiteral(" repeats, ");
+    const int before = player->countInErrorOutput(repeats);
+    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 2, 5000));
+    const int converted = conversionsIn(player->errorOutput());
+    ASSERT_GT(converted, 0);
+    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 4, 5000));
+    EXPECT_EQ(conversionsIn(player->errorOutput()), converted);
+
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w);
+    const QRect first = pictureBox(player->grab());
+    const int sizes = player->countInErrorOutput(QStringLiteral("pictures shown at"));
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowsize"), w->id, QStringLiteral("760"), QStringLiteral("520")});
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("pictures shown at"), sizes + 1, 5000));
+    ASSERT_TRUE(player->waitForErrorOutput(repeats, player->countInErrorOutput(repeats) + 1, 5000));
+    EXPECT_EQ(conversionsIn(player->errorOutput()), converted + 1);
+    static const QRegularExpression shownAt(QStringLiteral("pictures shown at (\\d+)x(\\d+)"));
+    QRegularExpressionMatch last;
+    for (auto m = shownAt.globalMatch(player->errorOutput()); m.hasNext();)
+        last = m.next();
+    const QSize reported(last.captured(1).toInt(), last.captured(2).toInt());
+    QRect now;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            now = pictureBox(player->grab());
+            return std::abs(now.width() - reported.width()) <= 1 &&
+                   std::abs(now.height() - reported.height()) <= 1;
+        },
+        3000))
+        << "on screen " << now.width() << "x" << now.height() << ", converted at "
+        << reported.width() << "x" << reported.height() << ", before " << first.width() << "x"
+        << first.height();
+    EXPECT_NE(now.size(), first.size());
+    EXPECT_NEAR(double(now.width()) / now.height(), 4.0 / 3.0, 0.02);
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+} // namespace
+} // namespace e2e
