@@ -101,7 +101,8 @@ public:
     virtual bool setSubtitleTrack(int id);
     // Shows a short text over the picture for a moment.
     virtual void showText(const QString& text);
-    // The picture of the open file; empty when there is none or it is not known yet.
+    // The picture of the open file as the engine scales it into the render window; empty
+    // when there is none, it is not known yet, or the player draws the picture itself.
     virtual PictureShape pictureShape();
     // How fast the file plays, 1 for its own speed, the sound kept at its pitch; it holds
     // for the files opened after. false, and 1 read back, for an engine that cannot.

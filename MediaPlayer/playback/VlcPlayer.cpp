@@ -336,7 +336,8 @@ void VlcPlayer::showText(const QString& text) {
 
 PictureShape VlcPlayer::pictureShape() {
     PictureShape shape;
-    if (player == nullptr)
+    // The picture sink fits the picture into the render window itself, at an even width.
+    if (player == nullptr || sink != nullptr)
         return shape;
     libvlc_media_t* current = libvlc_media_player_get_media(player);
     if (current == nullptr)
