@@ -67,7 +67,10 @@ bool VlcPlayer::initialize(QWidget*) {
     std::vector<const char*> args = {"--no-video-title-show", "--no-keyboard-events",
                                      "--no-mouse-events", "--no-disable-screensaver",
                                      // the sound keeps its pitch at any speed
-                                     "--audio-time-stretch"};
+                                     "--audio-time-stretch",
+                                     // a picture taken is told by the player's own note,
+                                     // not shown small nor named by its temporary file
+                                     "--no-snapshot-preview", "--no-osd"};
     // Binding the player to a window sets its output back to the library's own choice
     // (--vout is overridden), so the X11 outputs are reached by taking away the OpenGL ones:
     // XVideo comes next where the server has it, then plain X11.
