@@ -72,6 +72,9 @@ const Command commandTable[] = {
     {ID_SPEED_UP, onController<[](PlayLogic& p) { p.stepSpeed(+1); }>},
     {ID_SPEED_DOWN, onController<[](PlayLogic& p) { p.stepSpeed(-1); }>},
     {ID_SPEED_NORMAL, onController<[](PlayLogic& p) { p.resetSpeed(); }>},
+    {ID_NEXT_FRAME, onController<[](PlayLogic& p) { p.stepFrame(+1); }>},
+    {ID_PREVIOUS_FRAME, onController<[](PlayLogic& p) { p.stepFrame(-1); }>},
+    {ID_SNAPSHOT, onController<[](PlayLogic& p) { p.takeSnapshot(); }>},
 };
 
 LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {

@@ -51,3 +51,11 @@ bool MediaPlayer::setRate(double) {
 double MediaPlayer::rate() {
     return 1.0;
 }
+
+FrameRate MediaPlayer::frameRate() {
+    return {};
+}
+
+bool MediaPlayer::grabPicture(std::function<void(GrabbedPicture)>) {
+    return false;
+}

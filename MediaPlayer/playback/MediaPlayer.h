@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -56,6 +58,19 @@ struct PictureShape {
     bool operator==(const PictureShape&) const = default;
 };
 
+// Frames a second as a fraction; {0, 0} when there is no steady rate.
+struct FrameRate {
+    unsigned num = 0;
+    unsigned den = 0;
+    bool known() const { return num > 0 && den > 0; }
+};
+
+// A picture taken from the engine, or why there is none.
+struct GrabbedPicture {
+    QImage image;
+    QString failure;
+};
+
 // Subtitle number for no subtitles.
 inline constexpr int subtitlesOff = -1;
 
@@ -108,6 +123,12 @@ public:
     // for the files opened after. false, and 1 read back, for an engine that cannot.
     virtual bool setRate(double rate);
     virtual double rate();
+    // The frame rate of the picture playing; unknown without a picture or a steady rate.
+    virtual FrameRate frameRate();
+    // Takes the picture shown now, at the file's own size and upright as the file is shown,
+    // without holding up the caller: done gets it, soon, on a thread of the engine's. false,
+    // and done never called, for an engine that cannot take pictures.
+    virtual bool grabPicture(std::function<void(GrabbedPicture)> done);
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

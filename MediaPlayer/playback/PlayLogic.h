@@ -1,7 +1,9 @@
 #pragma once
 
+#include "playback/FrameStepper.h"
 #include "playback/PlayListData.h"
 #include "playback/PlaybackSpeed.h"
+#include "playback/Snapshots.h"
 
 #include <QString>
 #include <cstdint>
@@ -58,6 +60,11 @@ public:
     void resetSpeed();
     bool setSpeed(double rate);
     double currentSpeed() const { return speed.value(); }
+
+    // A video pauses, then shows the frame after or before the one shown.
+    void stepFrame(int direction);
+    // Saves the picture shown now; the note says under which name, or that it could not.
+    void takeSnapshot();
 
     // A file that was set playing and has not yet shown that it plays: the engine takes no
     // pause or seek then. Commands given meanwhile wait for it, in their order, and are
@@ -155,4 +162,6 @@ private:
     std::vector<std::function<void()>> waitingCommands;
     bool screenOn = false;
     PlaybackSpeed speed;
+    FrameStepper frameSteps{[this] { refreshTime(); }};
+    Snapshots snapshots{[this](const QString& text) { tell(text); }};
 };

@@ -16,6 +16,8 @@ constexpr UsageKey keyTable[] = {
     {"Esc", "leave full screen"},
     {"Ctrl+O", "open a file"},
     {"Alt+/", "about"},
+    {"., ,", "next or previous frame (pauses)"},
+    {"S", "save the picture to Pictures/Corvilo"},
 };
 
 } // namespace
