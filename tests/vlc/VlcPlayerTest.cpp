@@ -322,7 +322,12 @@ TEST_F(VlcPlayerTest, ListsAndSwitchesTracksWithTheirLanguagesAndTitles) {
 // What the overlay is given is what the library holds to show, and the overlay is on. The
 // library switches it on in the picture's output, so that is waited for first: the output is
 // there and the picture moves (a slow start can still be choosing how to draw before).
+// The engine's own outputs show the note with its text overlay (the picture sink draws it).
 TEST_F(VlcPlayerTest, ShowTextHandsTheTextToTheOverlay) {
+    engine.release();
+    engine.output = platform::VideoOutput::x11;
+    ASSERT_TRUE(engine.initialize(nullptr));
+    engine.setWindow(&window);
     playClip(clipPath("long.mp4"));
     ASSERT_TRUE(waitFor(
         [this] { return libvlc_media_player_has_vout(engine.player) > 0 && engine.getTime() > 0; },
