@@ -51,3 +51,15 @@ bool MediaPlayer::setRate(double) {
 double MediaPlayer::rate() {
     return 1.0;
 }
+
+std::vector<MediaChapter> MediaPlayer::chapters() {
+    return {};
+}
+
+int MediaPlayer::chapter() {
+    return -1;
+}
+
+bool MediaPlayer::setChapter(int) {
+    return false;
+}

@@ -56,6 +56,14 @@ struct PictureShape {
     bool operator==(const PictureShape&) const = default;
 };
 
+// A chapter of the open file, as the engine lists it.
+struct MediaChapter {
+    std::int64_t startMs = 0;
+    std::int64_t durationMs = 0;
+    QString name; // the file's name for it, may be empty
+    bool operator==(const MediaChapter&) const = default;
+};
+
 // Subtitle number for no subtitles.
 inline constexpr int subtitlesOff = -1;
 
@@ -107,6 +115,13 @@ public:
     // for the files opened after. false, and 1 read back, for an engine that cannot.
     virtual bool setRate(double rate);
     virtual double rate();
+    // The open file's chapters in their order; empty for a file without them, before the
+    // engine has read the file, and for an engine without chapters.
+    virtual std::vector<MediaChapter> chapters();
+    // The chapter playing now, by its place in chapters(); -1 when there is none.
+    virtual int chapter();
+    // Plays on from the start of the chapter at that place; false when the engine cannot.
+    virtual bool setChapter(int index);
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

@@ -35,7 +35,7 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 6> actions;
+    std::array<Action, 7> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
@@ -43,13 +43,15 @@ constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
      {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::applyVolume,
-      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
+      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::refreshChapters,
+      &PlayLogic::runWaitingCommands}},
     {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
     {eventTimeChanged,
      nullptr,
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::refreshTime,
-      &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape,
+      &PlayLogic::refreshChapters, &PlayLogic::refreshTime, &PlayLogic::applyTrackDefaults,
+      &PlayLogic::runWaitingCommands}},
 };
 
 } // namespace
@@ -98,6 +100,7 @@ bool PlayLogic::loadMedia(const QString& path) {
     // a menu made for that one are not its own, even when it is the same path again.
     ++loads;
     trackDefaultsPending = true;
+    chapters.forget();
     startPending = false;
     waitingCommands.clear();
     setCurrentFile(path);
@@ -619,4 +622,52 @@ void PlayLogic::speedChanged() {
     if (mediaPlayer != nullptr)
         mediaPlayer->setRate(speed.value());
     tell(PlaybackSpeed::feedback(speed.value()));
+}
+
+void PlayLogic::refreshChapters() {
+    if (mediaPlayer != nullptr && mediaPlayer->getState() == statePlaying)
+        chapters.refresh(*mediaPlayer, playsFile());
+}
+
+const std::vector<MediaChapter>& PlayLogic::chapterList() {
+    refreshChapters();
+    return chapters.list();
+}
+
+int PlayLogic::currentChapter() {
+    const std::vector<MediaChapter>& list = chapterList();
+    if (mediaPlayer == nullptr || list.empty())
+        return -1;
+    const int current = mediaPlayer->chapter();
+    return current >= 0 && current < int(list.size()) ? current
+                                                      : Chapters::at(list, mediaPlayer->getTime());
+}
+
+void PlayLogic::stepChapter(int direction) {
+    if (starting()) {
+        whenStarted([this, direction] { stepChapter(direction); });
+        return;
+    }
+    const std::vector<MediaChapter>& list = chapterList();
+    if (list.empty())
+        return;
+    const int current = currentChapter();
+    const std::optional<int> to = direction > 0
+                                      ? Chapters::next(int(list.size()), current)
+                                      : Chapters::previous(list, current, mediaPlayer->getTime());
+    if (to && mediaPlayer->setChapter(*to))
+        tell(Chapters::feedback(list, *to));
+}
+
+void PlayLogic::chooseChapter(std::uint32_t load, int index) {
+    if (starting()) {
+        whenStarted([this, load, index] { chooseChapter(load, index); });
+        return;
+    }
+    // The menu may have been made for a file that has since given way to another.
+    const std::vector<MediaChapter>& list = chapterList();
+    if (load != loads || index < 0 || index >= int(list.size()))
+        return;
+    if (mediaPlayer->setChapter(index))
+        tell(Chapters::feedback(list, index));
 }

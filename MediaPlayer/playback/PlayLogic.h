@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Chapters.h"
 #include "playback/PlayListData.h"
 #include "playback/PlaybackSpeed.h"
 
@@ -59,6 +60,15 @@ public:
     bool setSpeed(double rate);
     double currentSpeed() const { return speed.value(); }
 
+    // The file's chapters, read from the engine once it knows them. The steps go to the next
+    // chapter, or back by the previous rule; a choice from a menu is dropped unless it was
+    // made for the file loaded now. Each move shows on the picture and is announced.
+    void stepChapter(int direction);
+    void chooseChapter(std::uint32_t load, int index);
+    const std::vector<MediaChapter>& chapterList();
+    // The chapter playing now, -1 when none.
+    int currentChapter();
+
     // A file that was set playing and has not yet shown that it plays: the engine takes no
     // pause or seek then. Commands given meanwhile wait for it, in their order, and are
     // dropped when the file never starts or something else is played first.
@@ -87,6 +97,7 @@ public:
     void refreshPictureShape();
     void refreshButtons();
     void refreshTime();
+    void refreshChapters();
     void setCurrentFile(const QString& path);
     static int mediaKindOf(const QString& path);
 
@@ -155,4 +166,5 @@ private:
     std::vector<std::function<void()>> waitingCommands;
     bool screenOn = false;
     PlaybackSpeed speed;
+    Chapters chapters;
 };

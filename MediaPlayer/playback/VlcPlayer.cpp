@@ -352,3 +352,36 @@ bool VlcPlayer::setRate(double rate) {
 double VlcPlayer::rate() {
     return player != nullptr ? double(libvlc_media_player_get_rate(player)) : 1.0;
 }
+
+std::vector<MediaChapter> VlcPlayer::chapters() {
+    std::vector<MediaChapter> list;
+    if (player == nullptr)
+        return list;
+    libvlc_chapter_description_t** found = nullptr;
+    // -1: the chapters of the title playing now.
+    const int count = libvlc_media_player_get_full_chapter_descriptions(player, -1, &found);
+    for (int i = 0; i < count; ++i) {
+        const libvlc_chapter_description_t* c = found[i];
+        if (c != nullptr)
+            list.push_back(
+                {c->i_time_offset, c->i_duration, QString::fromUtf8(c->psz_name).trimmed()});
+    }
+    if (found != nullptr && count > 0)
+        libvlc_chapter_descriptions_release(found, unsigned(count));
+    return list;
+}
+
+int VlcPlayer::chapter() {
+    // The library answers 0 for a file without chapters, and the chapter asked for at once
+    // after a set, before it plays there.
+    if (player == nullptr || libvlc_media_player_get_chapter_count(player) <= 0)
+        return -1;
+    return libvlc_media_player_get_chapter(player);
+}
+
+bool VlcPlayer::setChapter(int index) {
+    if (player == nullptr || index < 0 || index >= libvlc_media_player_get_chapter_count(player))
+        return false;
+    libvlc_media_player_set_chapter(player, index);
+    return true;
+}

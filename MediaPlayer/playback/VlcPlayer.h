@@ -52,6 +52,9 @@ public:
     PictureShape pictureShape() override;
     bool setRate(double rate) override;
     double rate() override;
+    std::vector<MediaChapter> chapters() override;
+    int chapter() override;
+    bool setChapter(int index) override;
 
     // How long a text shown over the picture stays.
     static constexpr int textShownMs = 2000;

@@ -28,6 +28,8 @@ constexpr Accelerator table109[] = {
     {FNOINVERT, '[', ID_SPEED_DOWN},
     {FNOINVERT, '=', ID_SPEED_NORMAL},
     {VIRT, VK_BACK, ID_SPEED_NORMAL},
+    {VIRT | FSHIFT, 'N', ID_NEXT_CHAPTER},
+    {VIRT | FSHIFT, 'P', ID_PREVIOUS_CHAPTER},
 };
 
 } // namespace

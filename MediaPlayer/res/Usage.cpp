@@ -16,6 +16,7 @@ constexpr UsageKey keyTable[] = {
     {"Esc", "leave full screen"},
     {"Ctrl+O", "open a file"},
     {"Alt+/", "about"},
+    {"Shift+N, Shift+P", "next chapter, or back to this one's start or the one before"},
 };
 
 } // namespace
