@@ -281,14 +281,17 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
-    // Up from the top reaches the menu's last items: Speed, Subtitles, then Sound Track,
-    // whose popup opens on its first track.
+    // Up from the top reaches the menu's last items: Chapters (greyed for a file without
+    // any), Speed, Subtitles, then Sound Track, whose popup opens on its first track.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
     const auto nameOf = [](const std::optional<QJsonObject>& item) {
         return item ? item->value(QStringLiteral("name")).toString() : QStringLiteral("nothing");
     };
+    const auto chapters = pressInMenu(focus, "Up");
+    ASSERT_EQ(nameOf(chapters), QStringLiteral("Chapters"));
+    EXPECT_FALSE(has(*chapters, "enabled"));
     const auto speed = pressInMenu(focus, "Up");
     ASSERT_EQ(nameOf(speed), QStringLiteral("Speed"));
     const auto subtitles = pressInMenu(focus, "Up");

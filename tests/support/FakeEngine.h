@@ -116,6 +116,15 @@ public:
         return true;
     }
     double rate() override { return playRate; }
+    std::vector<MediaChapter> chapters() override { return chapterList; }
+    int chapter() override { return currentChapter; }
+    bool setChapter(int index) override {
+        calls->push_back("setChapter " + std::to_string(index));
+        if (index < 0 || index >= int(chapterList.size()))
+            return false;
+        currentChapter = index;
+        return true;
+    }
 
     std::shared_ptr<Log> calls;
     int kindValue;
@@ -140,4 +149,6 @@ public:
     QStringList shownTexts;
     QWidget* window = nullptr;
     PictureShape picture;
+    std::vector<MediaChapter> chapterList;
+    int currentChapter = -1;
 };

@@ -354,7 +354,9 @@ TEST_F(MainWindowTest, AcceleratorsKeepTheirStoredOrderAndKeys) {
                     {"]", ID_SPEED_UP},
                     {"[", ID_SPEED_DOWN},
                     {"=", ID_SPEED_NORMAL},
-                    {"Backspace", ID_SPEED_NORMAL}};
+                    {"Backspace", ID_SPEED_NORMAL},
+                    {"Shift+N", ID_NEXT_CHAPTER},
+                    {"Shift+P", ID_PREVIOUS_CHAPTER}};
     ASSERT_EQ(table.size(), std::size(expected));
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(platform::toKeySequence(table[i]).toString(), expected[i].keys) << i;
