@@ -80,9 +80,12 @@ public:
     // Gives back the pictures the library frees as a file starts and when the picture's
     // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;
+    // For each text track of the open file, whether it only carries the chapters' names.
+    std::vector<bool> chapterTextTracks;
 
 private:
-    // The tracks of a kind that the player lists, with what the media knows of them.
+    // The tracks of a kind that the player lists, with what the media knows of them; no
+    // track of the chapters' names among the subtitles.
     std::vector<MediaTrack> tracksOf(bool subtitles);
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);

@@ -196,6 +196,25 @@ TEST_F(VlcPlayerTest, ListsAFilesChaptersWithNamesAndTimesAndGoesToThem) {
     EXPECT_FALSE(engine.setChapter(0));
 }
 
+// The QuickTime writer keeps the chapters' names in a text track, which the library lists as
+// a subtitle; it is none.
+TEST_F(VlcPlayerTest, TheTrackOfTheChaptersNamesIsNoSubtitle) {
+    playClip(clipPath("chaptertrack/chapters.mov"));
+    ASSERT_TRUE(waitFor([this] { return engine.chapters().size() == 3; }, startMs));
+    // Once the media knows all three of its tracks.
+    ASSERT_TRUE(waitFor(
+        [this] {
+            libvlc_media_track_t** known = nullptr;
+            const unsigned count = libvlc_media_tracks_get(engine.media, &known);
+            libvlc_media_tracks_release(known, count);
+            return count == 3;
+        },
+        startMs));
+    EXPECT_EQ(libvlc_video_get_spu_count(engine.player), 2) << "Off and the names' track";
+    EXPECT_TRUE(engine.subtitleTracks().empty());
+    EXPECT_EQ(engine.chapterTextTracks, std::vector<bool>({true}));
+}
+
 TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
     playClip(clipPath("long.mp4"));
     ASSERT_TRUE(waitFor([this] { return engine.hasVideo(); }, startMs));
