@@ -20,6 +20,17 @@ bool within(const std::vector<MediaChapter>& chapters, int index) {
 void Chapters::forget() {
     chapters.clear();
     known = false;
+    moved = -1;
+}
+
+void Chapters::movedTo(int index, std::uint32_t tick) {
+    moved = index;
+    movedAt = tick;
+}
+
+bool Chapters::justMovedTo(int index, std::uint32_t now, double rate) const {
+    // Unsigned: right across the tick count's wrap-around.
+    return moved >= 0 && moved == index && double(now - movedAt) * rate <= double(restartMs);
 }
 
 void Chapters::refresh(MediaPlayer& engine, bool filePlays) {

@@ -22,6 +22,11 @@ public:
     // plays, with or without chapters.
     void refresh(MediaPlayer& engine, bool filePlays);
     const std::vector<MediaChapter>& list() const { return chapters; }
+    // The controller moved to the chapter at the tick. The engine reads back the time before
+    // the move for a moment after it: until the chapter has played restartMs at the rate, the
+    // file counts as at its start, so "previous" pressed twice goes back one.
+    void movedTo(int index, std::uint32_t tick);
+    bool justMovedTo(int index, std::uint32_t now, double rate) const;
 
     // The chapter the time falls in, by the starts; -1 before the first or without any.
     static int at(const std::vector<MediaChapter>& chapters, std::int64_t timeMs);
@@ -40,4 +45,6 @@ public:
 private:
     std::vector<MediaChapter> chapters;
     bool known = false;
+    int moved = -1;
+    std::uint32_t movedAt = 0;
 };

@@ -1,6 +1,7 @@
 #include "playback/PlayLogic.h"
 
 #include "platform/AppGlobals.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "playback/ControlsView.h"
@@ -652,11 +653,20 @@ void PlayLogic::stepChapter(int direction) {
     if (list.empty())
         return;
     const int current = currentChapter();
-    const std::optional<int> to = direction > 0
-                                      ? Chapters::next(int(list.size()), current)
-                                      : Chapters::previous(list, current, mediaPlayer->getTime());
-    if (to && mediaPlayer->setChapter(*to))
-        tell(Chapters::feedback(list, *to));
+    const std::int64_t time = chapters.justMovedTo(current, platform::tickCount(), speed.value())
+                                  ? list[std::size_t(current)].startMs
+                                  : mediaPlayer->getTime();
+    const std::optional<int> to = direction > 0 ? Chapters::next(int(list.size()), current)
+                                                : Chapters::previous(list, current, time);
+    if (to)
+        goToChapter(*to);
+}
+
+void PlayLogic::goToChapter(int index) {
+    if (!mediaPlayer->setChapter(index))
+        return;
+    chapters.movedTo(index, platform::tickCount());
+    tell(Chapters::feedback(chapters.list(), index));
 }
 
 void PlayLogic::chooseChapter(std::uint32_t load, int index) {
@@ -668,6 +678,5 @@ void PlayLogic::chooseChapter(std::uint32_t load, int index) {
     const std::vector<MediaChapter>& list = chapterList();
     if (load != loads || index < 0 || index >= int(list.size()))
         return;
-    if (mediaPlayer->setChapter(index))
-        tell(Chapters::feedback(list, index));
+    goToChapter(index);
 }

@@ -133,6 +133,8 @@ private:
     void waitWhilePlaying();
     // Sets the track, then shows and announces what plays now.
     void switchTrack(bool subtitles, int id);
+    // Plays from the chapter's start, then shows and announces it.
+    void goToChapter(int index);
     // Gives the engine the speed, then shows and announces it.
     void speedChanged();
     // Shows a text on the picture, says it to screen readers and writes it in the log.

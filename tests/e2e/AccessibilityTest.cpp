@@ -316,6 +316,66 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
+// A move to another chapter is heard once; the Chapters menu lists the file's chapters with
+// their starts, the one playing checked, and plays the one chosen.
+TEST_F(AccessibilityTest, ChapterMovesAreHeardAndTheMenuListsAndChecksTheChapters) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("chapters/chapters.mp4"))}}));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 5000));
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w && activate(w->id));
+
+    QProcess descriptions;
+    ASSERT_TRUE(listen(descriptions, "descriptions", listenSeconds))
+        << "the listener never got ready";
+    ASSERT_TRUE(player->keys(QStringLiteral("shift+n")));
+    std::vector<QString> said;
+    for (int timeoutMs : {heardWithinMs, 1500}) {
+        const auto change = nextHeard(
+            descriptions,
+            [](const QJsonObject& c) {
+                return c.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
+            },
+            timeoutMs);
+        if (!change)
+            break;
+        said.push_back(change->value(QStringLiteral("description")).toString());
+    }
+    stopListening(descriptions);
+    EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Chapter 2 of 3: Middle part")});
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
+
+    // The menu's last item; its popup opens on the first chapter.
+    QProcess focus;
+    ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
+    ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
+    const auto chapters = pressInMenu(focus, "Up");
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->value(QStringLiteral("name")).toString(), QStringLiteral("Chapters"));
+    EXPECT_TRUE(has(*chapters, "enabled"));
+    const auto first = pressInMenu(focus, "Right");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value(QStringLiteral("name")).toString(),
+              QStringLiteral("1. Opening (00:00:00)"));
+    std::vector<std::pair<QString, bool>> items; // name, checked
+    for (const QJsonValue item : first->value(QStringLiteral("menu")).toArray())
+        items.emplace_back(item[QStringLiteral("name")].toString(),
+                           has(item.toObject(), "checked"));
+    const std::vector<std::pair<QString, bool>> expected{
+        {QStringLiteral("1. Opening (00:00:00)"), false},
+        {QStringLiteral("2. Middle part (00:00:06)"), true},
+        {QStringLiteral("3. End (00:00:12)"), false}};
+    EXPECT_EQ(items, expected);
+    pressInMenu(focus, "Down");
+    pressInMenu(focus, "Down");
+    pressKeys(QStringLiteral("Return"));
+    stopListening(focus);
+    EXPECT_TRUE(
+        player->waitForErrorOutput(QStringLiteral("PlayLogic: Chapter 3 of 3: End"), 1, 3000))
+        << player->errorOutput().toStdString();
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("blue"), 3000));
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
 // A file with one sound track and no subtitle offers neither menu: both are there, greyed.
 TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));

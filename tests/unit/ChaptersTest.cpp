@@ -1,6 +1,7 @@
 #include "PlayerFixture.h"
 
 #include "platform/AppGlobals.h"
+#include "platform/Clock.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
 #include "playback/Chapters.h"
@@ -122,6 +123,8 @@ TEST_F(ChapterControllerTest, StepsMoveAlongTheChaptersAndEachMoveIsToldOnce) {
     playLogic->onEngineEvent(eventTimeChanged);
     EXPECT_EQ(playLogic->chapterList(), three);
 
+    std::uint32_t tick = 1000;
+    platform::setTickSource([&tick] { return tick; });
     playLogic->stepChapter(+1);
     EXPECT_EQ(engine()->currentChapter, 1);
     playLogic->stepChapter(+1);
@@ -129,12 +132,15 @@ TEST_F(ChapterControllerTest, StepsMoveAlongTheChaptersAndEachMoveIsToldOnce) {
     log->clear();
     playLogic->stepChapter(+1);
     EXPECT_TRUE(log->empty()) << "nothing after the last chapter";
+    tick += 4000;
     engine()->time = 16000; // 4 s into the end
     playLogic->stepChapter(-1);
-    EXPECT_EQ(*log, FakeEngine::Log({"setChapter 2"}));
-    engine()->time = 12500;
+    EXPECT_EQ(*log, FakeEngine::Log({"setChapter 2"})) << "back to its start";
+    // Pressed again at once, while the engine still reads the time before: the one before.
+    tick += 200;
     playLogic->stepChapter(-1);
     EXPECT_EQ(engine()->currentChapter, 1);
+    platform::setTickSource(nullptr);
 
     // A menu made for this file is taken; one made for the file before is not.
     const std::uint32_t load = playLogic->currentLoad();
