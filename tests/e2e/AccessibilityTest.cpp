@@ -281,17 +281,15 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
-    // Up from the top reaches the menu's last items: Chapters (greyed for a file without
-    // any), Speed, Subtitles, then Sound Track, whose popup opens on its first track.
+    // Up from the top reaches the menu's last items (Chapters, greyed for a file without
+    // any, is passed over): Speed, Subtitles, then Sound Track, whose popup opens on its
+    // first track.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
     const auto nameOf = [](const std::optional<QJsonObject>& item) {
         return item ? item->value(QStringLiteral("name")).toString() : QStringLiteral("nothing");
     };
-    const auto chapters = pressInMenu(focus, "Up");
-    ASSERT_EQ(nameOf(chapters), QStringLiteral("Chapters"));
-    EXPECT_FALSE(has(*chapters, "enabled"));
     const auto speed = pressInMenu(focus, "Up");
     ASSERT_EQ(nameOf(speed), QStringLiteral("Speed"));
     const auto subtitles = pressInMenu(focus, "Up");
@@ -376,7 +374,8 @@ TEST_F(AccessibilityTest, ChapterMovesAreHeardAndTheMenuListsAndChecksTheChapter
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// A file with one sound track and no subtitle offers neither menu: both are there, greyed.
+// A file with one sound track, no subtitle and no chapters offers none of their menus: they
+// are there, greyed.
 TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: tracks at start"), 1, 5000));
@@ -394,11 +393,13 @@ TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     std::map<QString, bool> enabled; // track menu: enabled
     for (const QJsonValue entry : item->value(QStringLiteral("menu")).toArray()) {
         const QString name = entry[QStringLiteral("name")].toString();
-        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles"))
+        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles") ||
+            name == QStringLiteral("Chapters"))
             enabled[name] = has(entry.toObject(), "enabled");
     }
     const std::map<QString, bool> expected{{QStringLiteral("Sound Track"), false},
-                                           {QStringLiteral("Subtitles"), false}};
+                                           {QStringLiteral("Subtitles"), false},
+                                           {QStringLiteral("Chapters"), false}};
     EXPECT_EQ(enabled, expected);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
