@@ -73,6 +73,9 @@ const Command commandTable[] = {
     {ID_SPEED_UP, onController<[](PlayLogic& p) { p.stepSpeed(+1); }>},
     {ID_SPEED_DOWN, onController<[](PlayLogic& p) { p.stepSpeed(-1); }>},
     {ID_SPEED_NORMAL, onController<[](PlayLogic& p) { p.resetSpeed(); }>},
+    {ID_NEXT_FRAME, onController<[](PlayLogic& p) { p.stepFrame(+1); }>},
+    {ID_PREVIOUS_FRAME, onController<[](PlayLogic& p) { p.stepFrame(-1); }>},
+    {ID_SNAPSHOT, onController<[](PlayLogic& p) { p.takeSnapshot(); }>},
     {ID_NEXT_CHAPTER, onController<[](PlayLogic& p) { p.stepChapter(+1); }>},
     {ID_PREVIOUS_CHAPTER, onController<[](PlayLogic& p) { p.stepChapter(-1); }>},
 };

@@ -52,6 +52,14 @@ double MediaPlayer::rate() {
     return 1.0;
 }
 
+FrameRate MediaPlayer::frameRate() {
+    return {};
+}
+
+bool MediaPlayer::grabPicture(std::function<void(GrabbedPicture)>) {
+    return false;
+}
+
 std::vector<MediaChapter> MediaPlayer::chapters() {
     return {};
 }

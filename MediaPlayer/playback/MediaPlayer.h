@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -54,6 +56,19 @@ struct PictureShape {
     int sarDen = 1;
     bool isEmpty() const { return width <= 0 || height <= 0 || sarNum <= 0 || sarDen <= 0; }
     bool operator==(const PictureShape&) const = default;
+};
+
+// Frames a second as a fraction; {0, 0} when there is no steady rate.
+struct FrameRate {
+    unsigned num = 0;
+    unsigned den = 0;
+    bool known() const { return num > 0 && den > 0; }
+};
+
+// A picture taken from the engine, or why there is none.
+struct GrabbedPicture {
+    QImage image;
+    QString failure;
 };
 
 // A chapter of the open file, as the engine lists it.
@@ -115,6 +130,12 @@ public:
     // for the files opened after. false, and 1 read back, for an engine that cannot.
     virtual bool setRate(double rate);
     virtual double rate();
+    // The frame rate of the picture playing; unknown without a picture or a steady rate.
+    virtual FrameRate frameRate();
+    // Takes the picture shown now, at the file's own size and upright as the file is shown,
+    // without holding up the caller: done gets it, soon, on a thread of the engine's. false,
+    // and done never called, for an engine that cannot take pictures.
+    virtual bool grabPicture(std::function<void(GrabbedPicture)> done);
     // The open file's chapters in their order; empty for a file without them, before the
     // engine has read the file, and for an engine without chapters.
     virtual std::vector<MediaChapter> chapters();

@@ -62,6 +62,7 @@ PlayLogic::~PlayLogic() {
 }
 
 void PlayLogic::destroyEngine() {
+    frameSteps.forget();
     if (mediaPlayer == nullptr)
         return;
     mediaPlayer->release();
@@ -100,6 +101,7 @@ bool PlayLogic::loadMedia(const QString& path) {
     // from its own tracks, not from those chosen for the file before, and tracks chosen in
     // a menu made for that one are not its own, even when it is the same path again.
     ++loads;
+    frameSteps.forget();
     trackDefaultsPending = true;
     chapters.forget();
     startPending = false;
@@ -623,6 +625,23 @@ void PlayLogic::speedChanged() {
     if (mediaPlayer != nullptr)
         mediaPlayer->setRate(speed.value());
     tell(PlaybackSpeed::feedback(speed.value()));
+}
+
+void PlayLogic::stepFrame(int direction) {
+    if (starting()) {
+        whenStarted([this, direction] { stepFrame(direction); });
+        return;
+    }
+    if (mediaPlayer == nullptr || !mediaPlayer->hasVideo())
+        return;
+    pause();
+    const int state = mediaPlayer->getState();
+    if (!mediaPlayer->isPlaying() && (state == statePaused || state == statePlaying))
+        frameSteps.step(*mediaPlayer, direction);
+}
+
+void PlayLogic::takeSnapshot() {
+    snapshots.take(mediaPlayer, filePath, mediaPlayer != nullptr ? mediaPlayer->getTime() : 0);
 }
 
 void PlayLogic::refreshChapters() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "playback/Chapters.h"
+#include "playback/FrameStepper.h"
 #include "playback/PlayListData.h"
 #include "playback/PlaybackSpeed.h"
+#include "playback/Snapshots.h"
 
 #include <QString>
 #include <cstdint>
@@ -60,6 +62,10 @@ public:
     bool setSpeed(double rate);
     double currentSpeed() const { return speed.value(); }
 
+    // A video pauses, then shows the frame after or before the one shown.
+    void stepFrame(int direction);
+    // Saves the picture shown now; the note says under which name, or that it could not.
+    void takeSnapshot();
     // The file's chapters, read from the engine once it knows them. The steps go to the next
     // chapter, or back by the previous rule; a choice from a menu is dropped unless it was
     // made for the file loaded now. Each move shows on the picture and is announced.
@@ -168,5 +174,7 @@ private:
     std::vector<std::function<void()>> waitingCommands;
     bool screenOn = false;
     PlaybackSpeed speed;
+    FrameStepper frameSteps{[this] { refreshTime(); }};
+    Snapshots snapshots{[this](const QString& text) { tell(text); }};
     Chapters chapters;
 };

@@ -7,6 +7,11 @@
 #include "platform/VideoOutput.h"
 #include "playback/ChapterTextTracks.h"
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTransform>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -66,7 +71,10 @@ bool VlcPlayer::initialize(QWidget*) {
     std::vector<const char*> args = {"--no-video-title-show", "--no-keyboard-events",
                                      "--no-mouse-events", "--no-disable-screensaver",
                                      // the sound keeps its pitch at any speed
-                                     "--audio-time-stretch"};
+                                     "--audio-time-stretch",
+                                     // a picture taken is told by the player's own note,
+                                     // not shown small nor named by its temporary file
+                                     "--no-snapshot-preview", "--no-osd"};
     // Binding the player to a window sets its output back to the library's own choice
     // (--vout is overridden), so the X11 outputs are reached by taking away the OpenGL ones:
     // XVideo comes next where the server has it, then plain X11.
@@ -94,6 +102,9 @@ bool VlcPlayer::initialize(QWidget*) {
 }
 
 void VlcPlayer::release() {
+    // A picture being taken uses the player; it ends within the library's own wait.
+    if (grabber.joinable())
+        grabber.join();
     if (player != nullptr)
         libvlc_media_player_release(player);
     player = nullptr;
@@ -329,13 +340,13 @@ void VlcPlayer::showText(const QString& text) {
     libvlc_video_set_marquee_int(player, libvlc_marquee_Enable, 1);
 }
 
-PictureShape VlcPlayer::pictureShape() {
-    PictureShape shape;
+std::optional<VlcPlayer::VideoFacts> VlcPlayer::videoFacts() {
     if (player == nullptr)
-        return shape;
+        return std::nullopt;
     libvlc_media_t* current = libvlc_media_player_get_media(player);
     if (current == nullptr)
-        return shape;
+        return std::nullopt;
+    std::optional<VideoFacts> facts;
     const int playing = libvlc_video_get_track(player);
     libvlc_media_track_t** known = nullptr;
     const unsigned count = libvlc_media_tracks_get(current, &known);
@@ -347,17 +358,27 @@ PictureShape VlcPlayer::pictureShape() {
         const libvlc_video_track_t& v = *k->video;
         // An unknown sample aspect is square, as the engine takes it.
         const bool square = v.i_sar_num == 0 || v.i_sar_den == 0;
-        shape = {int(v.i_width), int(v.i_height), square ? 1 : int(v.i_sar_num),
-                 square ? 1 : int(v.i_sar_den)};
-        // A picture turned a quarter is drawn turned: its sides change places.
-        if (v.i_orientation >= libvlc_video_orient_left_top)
-            shape = {shape.height, shape.width, shape.sarDen, shape.sarNum};
+        facts = VideoFacts{{int(v.i_width), int(v.i_height), square ? 1 : int(v.i_sar_num),
+                            square ? 1 : int(v.i_sar_den)},
+                           int(v.i_orientation),
+                           {v.i_frame_rate_num, v.i_frame_rate_den}};
         break;
     }
     if (known != nullptr)
         libvlc_media_tracks_release(known, count);
     libvlc_media_release(current);
-    return shape;
+    return facts;
+}
+
+PictureShape VlcPlayer::pictureShape() {
+    const std::optional<VideoFacts> facts = videoFacts();
+    if (!facts)
+        return {};
+    const PictureShape& s = facts->shape;
+    // A picture turned a quarter is drawn turned: its sides change places.
+    if (facts->orientation >= libvlc_video_orient_left_top)
+        return {s.height, s.width, s.sarDen, s.sarNum};
+    return s;
 }
 
 bool VlcPlayer::setRate(double rate) {
@@ -367,6 +388,83 @@ bool VlcPlayer::setRate(double rate) {
 
 double VlcPlayer::rate() {
     return player != nullptr ? double(libvlc_media_player_get_rate(player)) : 1.0;
+}
+
+FrameRate VlcPlayer::frameRate() {
+    const std::optional<VideoFacts> facts = videoFacts();
+    return facts ? facts->rate : FrameRate{};
+}
+
+namespace {
+
+// How each orientation is undone: a turn clockwise in degrees, then a flip left to right
+// and one top to bottom.
+struct Undo {
+    int orientation;
+    int turn;
+    bool flipAcross;
+    bool flipDown;
+};
+
+constexpr Undo undoTable[] = {
+    {libvlc_video_orient_top_left, 0, false, false},
+    {libvlc_video_orient_top_right, 0, true, false},
+    {libvlc_video_orient_bottom_left, 0, false, true},
+    {libvlc_video_orient_bottom_right, 180, false, false},
+    {libvlc_video_orient_left_top, 90, true, false},
+    {libvlc_video_orient_left_bottom, 270, false, false},
+    {libvlc_video_orient_right_top, 90, false, false},
+    {libvlc_video_orient_right_bottom, 270, true, false},
+};
+
+} // namespace
+
+QImage VlcPlayer::upright(const QImage& picture, int orientation) {
+    for (const Undo& undo : undoTable) {
+        if (undo.orientation != orientation)
+            continue;
+        QImage shown =
+            undo.turn != 0 ? picture.transformed(QTransform().rotate(undo.turn)) : picture;
+        if (undo.flipAcross || undo.flipDown)
+            shown = shown.mirrored(undo.flipAcross, undo.flipDown);
+        return shown;
+    }
+    return picture;
+}
+
+bool VlcPlayer::grabPicture(std::function<void(GrabbedPicture)> done) {
+    if (player == nullptr)
+        return false;
+    if (grabber.joinable())
+        grabber.join();
+    // The library's picture is the file's, not turned as it is shown.
+    const std::optional<VideoFacts> facts = videoFacts();
+    const int orientation = facts ? facts->orientation : 0;
+    libvlc_media_player_t* from = player;
+    grabber = std::thread([from, orientation, done = std::move(done)] {
+        GrabbedPicture grabbed;
+        const QTemporaryDir folder; // made for this user alone
+        const QString file = folder.filePath(QStringLiteral("picture.png"));
+        // Size 0 x 0 is the picture's own. The library waits for the picture it shows next
+        // (a paused one is shown again several times a second) and writes it before it
+        // returns, or gives up after half a second.
+        if (!folder.isValid())
+            grabbed.failure = QStringLiteral("no temporary folder: ") + folder.errorString();
+        else if (libvlc_video_take_snapshot(from, 0, QFile::encodeName(file).constData(), 0, 0) !=
+                 0)
+            grabbed.failure = QStringLiteral("the video shows no picture");
+        else {
+            for (int waited = 0; !QFile::exists(file) && waited < pictureFileWaitMs; waited += 10)
+                QThread::msleep(10);
+            const QImage picture(file, "PNG");
+            if (picture.isNull())
+                grabbed.failure = QStringLiteral("the video's picture could not be read");
+            else
+                grabbed.image = upright(picture, orientation);
+        }
+        done(std::move(grabbed));
+    });
+    return true;
 }
 
 std::vector<MediaChapter> VlcPlayer::chapters() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 // The library's handles, opaque here: only the engine's source sees the library itself.
 struct libvlc_instance_t;
@@ -52,6 +53,16 @@ public:
     PictureShape pictureShape() override;
     bool setRate(double rate) override;
     double rate() override;
+    FrameRate frameRate() override;
+    // The library writes the picture into a private temporary file on a thread of its own;
+    // release waits for it.
+    bool grabPicture(std::function<void(GrabbedPicture)> done) override;
+
+    // The picture as it is shown for a library orientation (libvlc_video_orient_t): turned
+    // and flipped so that its first row is the top that is shown.
+    static QImage upright(const QImage& picture, int orientation);
+    // Longest wait for the library's picture file to appear after it said it wrote it.
+    static constexpr int pictureFileWaitMs = 2000;
     std::vector<MediaChapter> chapters() override;
     int chapter() override;
     bool setChapter(int index) override;
@@ -84,9 +95,18 @@ public:
     std::vector<bool> chapterTextTracks;
 
 private:
+    // What the track of the picture playing holds, when there is one.
+    struct VideoFacts {
+        PictureShape shape; // as the file stores it, not turned
+        int orientation = 0;
+        FrameRate rate;
+    };
+    std::optional<VideoFacts> videoFacts();
     // The tracks of a kind that the player lists, with what the media knows of them; no
     // track of the chapters' names among the subtitles.
     std::vector<MediaTrack> tracksOf(bool subtitles);
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);
+
+    std::thread grabber;
 };

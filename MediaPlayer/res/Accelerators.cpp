@@ -28,6 +28,9 @@ constexpr Accelerator table109[] = {
     {FNOINVERT, '[', ID_SPEED_DOWN},
     {FNOINVERT, '=', ID_SPEED_NORMAL},
     {VIRT, VK_BACK, ID_SPEED_NORMAL},
+    {FNOINVERT, '.', ID_NEXT_FRAME},
+    {FNOINVERT, ',', ID_PREVIOUS_FRAME},
+    {VIRT, 'S', ID_SNAPSHOT},
     {VIRT | FSHIFT, 'N', ID_NEXT_CHAPTER},
     {VIRT | FSHIFT, 'P', ID_PREVIOUS_CHAPTER},
 };

@@ -20,6 +20,10 @@ constexpr MenuItem contextPopup[] = {
     {ID_LEAVE_FULLSCREEN, "Leave Full Screen\tESC"},
     separator,
     {ID_EXIT, "E&xit"},
+    separator,
+    {ID_NEXT_FRAME, "Next Frame\t."},
+    {ID_PREVIOUS_FRAME, "Previous Frame\t,"},
+    {ID_SNAPSHOT, "Take Snapshot\tS"},
 };
 
 constexpr MenuItem controlPopup[] = {

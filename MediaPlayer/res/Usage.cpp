@@ -16,6 +16,8 @@ constexpr UsageKey keyTable[] = {
     {"Esc", "leave full screen"},
     {"Ctrl+O", "open a file"},
     {"Alt+/", "about"},
+    {"., ,", "next or previous frame (pauses)"},
+    {"S", "save the picture to Pictures/Corvilo"},
     {"Shift+N, Shift+P", "next chapter, or back to this one's start or the one before"},
 };
 

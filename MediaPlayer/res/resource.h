@@ -30,6 +30,9 @@ inline constexpr int ID_SPEED_DOWN = 32841;
 inline constexpr int ID_SPEED_NORMAL = 32842;
 // The items of the speed menu, one for each of the speed's steps from the slowest.
 inline constexpr int ID_SPEED_STEP_FIRST = 33700;
+inline constexpr int ID_NEXT_FRAME = 32845;
+inline constexpr int ID_PREVIOUS_FRAME = 32846;
+inline constexpr int ID_SNAPSHOT = 32847;
 inline constexpr int ID_NEXT_CHAPTER = 32843;
 inline constexpr int ID_PREVIOUS_CHAPTER = 32844;
 // The items of the chapters menu: one id for each chapter from the first, so many are offered

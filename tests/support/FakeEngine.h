@@ -65,7 +65,10 @@ public:
     std::int64_t getLength() override { return length; }
     void setTime(std::int64_t ms) override {
         calls->push_back("setTime " + std::to_string(ms));
-        time = ms;
+        if (seeksArriveLate)
+            arriving = ms;
+        else
+            time = ms;
     }
     // Like the library: without an audio output the level and mute read -1 and writes
     // are dropped; the level and mute last written come back with the next output.
@@ -116,6 +119,15 @@ public:
         return true;
     }
     double rate() override { return playRate; }
+    FrameRate frameRate() override { return frames; }
+    // Hands the picture over at once, on the caller's thread.
+    bool grabPicture(std::function<void(GrabbedPicture)> done) override {
+        calls->push_back("grabPicture");
+        if (!grabs)
+            return false;
+        done(grabbed);
+        return true;
+    }
     std::vector<MediaChapter> chapters() override { return chapterList; }
     int chapter() override { return currentChapter; }
     bool setChapter(int index) override {
@@ -149,6 +161,12 @@ public:
     QStringList shownTexts;
     QWidget* window = nullptr;
     PictureShape picture;
+    FrameRate frames{25, 1};
+    bool grabs = true;
+    GrabbedPicture grabbed;       // what a grab hands over
+    bool seeksArriveLate = false; // a seek's time reads only once arrive() is called
+    std::int64_t arriving = 0;
+    void arrive() { time = arriving; }
     std::vector<MediaChapter> chapterList;
     int currentChapter = -1;
 };

@@ -66,8 +66,10 @@ TEST(MenuItemAccessibleTest, TheContextMenuReadsAsCommandsWithTheirKeys) {
         keys << item->actionInterface()->keyBindingsForAction(actions.first()).join(u',');
     }
     EXPECT_EQ(names, (QStringList{"Open", "Play", "Pause", "Stop", "Previous", "Next",
-                                  "Full Screen", "Leave Full Screen", "Exit"}));
-    EXPECT_EQ(keys, (QStringList{"Ctrl+O", "", "Space", "", "PageUp", "PageDown", "F", "ESC", ""}));
+                                  "Full Screen", "Leave Full Screen", "Exit", "Next Frame",
+                                  "Previous Frame", "Take Snapshot"}));
+    EXPECT_EQ(keys, (QStringList{"Ctrl+O", "", "Space", "", "PageUp", "PageDown", "F", "ESC", "",
+                                 ".", ",", "S"}));
 
     int chosen = 0;
     QObject::connect(&popup, &QMenu::triggered,

@@ -264,7 +264,8 @@ TEST_F(VideoWindowTest, MenuOffersOnlyTheFullScreenItemThatApplies) {
     EXPECT_FALSE(shownMenus[1].contains(ID_FULLSCREEN));
     EXPECT_TRUE(shownMenus[1].contains(ID_LEAVE_FULLSCREEN));
     EXPECT_EQ(shownAt, cursor) << "the menu opens at the cursor";
-    EXPECT_EQ(shownMenus[0].size(), 8u); // Open, Play .. Next, one full-screen item, Exit
+    // Open, Play .. Next, one full-screen item, Exit, the frame steps and the snapshot
+    EXPECT_EQ(shownMenus[0].size(), 11u);
 }
 
 TEST_F(VideoWindowTest, ChosenItemRunsItsCommandAndNoChoiceRunsNothing) {

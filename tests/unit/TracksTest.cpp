@@ -367,10 +367,26 @@ TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackSpeedAndC
     choice = ID_AUDIO_TRACK_FIRST + 1;
     platform::sendMessage(PlayWnd::instance()->hwnd, WM_CONTEXTMENU, 0, 0);
     processEvents();
-    EXPECT_EQ(shownTexts,
-              QStringList({"Open\tCtrl+O", "-", "Play", "Pause\tSpace", "Stop", "Previous\tPageUp",
-                           "Next\tPageDown", "-", "Full Screen\tF", "-", "E&xit", "-",
-                           "Sound Track", "Subtitles", "Speed", "Chapters"}));
+    EXPECT_EQ(shownTexts, QStringList({"Open\tCtrl+O",
+                                       "-",
+                                       "Play",
+                                       "Pause\tSpace",
+                                       "Stop",
+                                       "Previous\tPageUp",
+                                       "Next\tPageDown",
+                                       "-",
+                                       "Full Screen\tF",
+                                       "-",
+                                       "E&xit",
+                                       "-",
+                                       "Next Frame\t.",
+                                       "Previous Frame\t,",
+                                       "Take Snapshot\tS",
+                                       "-",
+                                       "Sound Track",
+                                       "Subtitles",
+                                       "Speed",
+                                       "Chapters"}));
     EXPECT_EQ(engine()->currentAudio, 2);
 }
 

@@ -3,6 +3,7 @@
 #include "NamedCases.h"
 #include "Waiting.h"
 #include "platform/PathBytes.h"
+#include "playback/FrameStepper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,12 +14,15 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 // The adapter is checked against what the library itself reports.
@@ -495,4 +499,103 @@ TEST_F(VlcPlayerTest, UnplayableFilesOpenButNeverPlay) {
     }
     // The same engine still plays a good file afterwards.
     playClip(clipPath("clip.mp4"));
+}
+
+namespace {
+
+// Takes the picture shown now, waiting for it on the test's thread.
+GrabbedPicture grabShown(VlcPlayer& engine) {
+    QMutex mutex;
+    std::optional<GrabbedPicture> got;
+    EXPECT_TRUE(engine.grabPicture([&](GrabbedPicture picture) {
+        QMutexLocker lock(&mutex);
+        got = std::move(picture);
+    }));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return got.has_value();
+        },
+        3000, 10));
+    QMutexLocker lock(&mutex);
+    return got.value_or(GrabbedPicture{});
+}
+
+// frames/numbered.mp4 shows frame N in the grey Y = 16 + 2N, which reads back at full range.
+int frameNumberOf(const QImage& picture) {
+    if (picture.isNull())
+        return -1;
+    const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
+    return int(std::lround(qRed(middle) / (2 * 255.0 / 219)));
+}
+
+} // namespace
+
+TEST_F(VlcPlayerTest, FrameStepsShowTheFrameAfterAndBeforeAndTheTimeReadsThem) {
+    playClip(clipPath("frames/numbered.mp4"));
+    ASSERT_TRUE(waitFor([this] { return engine.getTime() >= 400; }, startMs));
+    engine.pause();
+    ASSERT_TRUE(waitFor([this] { return engine.getState() == statePaused; }, startMs));
+    const FrameRate rate = engine.frameRate();
+    EXPECT_EQ(rate.num, 25u);
+    EXPECT_EQ(rate.den, 1u);
+    // Forward and back, across the key frame at 1 s too.
+    engine.setTime(FrameStepper::timeOfFrame(22, rate));
+    for (int direction : {+1, +1, +1, +1, -1, -1, -1, -1, -1}) {
+        const std::int64_t before = engine.getTime();
+        const std::optional<std::int64_t> to =
+            FrameStepper::target(before, direction, rate, engine.getLength());
+        ASSERT_TRUE(to.has_value());
+        EXPECT_EQ(*to - before, direction * 40) << "one frame's time";
+        engine.setTime(*to);
+        EXPECT_EQ(engine.getTime(), *to);
+        const int frame = int(FrameStepper::frameAt(*to, rate));
+        EXPECT_TRUE(
+            waitFor([&] { return frameNumberOf(grabShown(engine).image) == frame; }, 3000, 20))
+            << "frame " << frame << " never showed, at " << *to << " ms";
+        EXPECT_EQ(engine.getState(), statePaused);
+    }
+}
+
+TEST_F(VlcPlayerTest, PicturesAreTakenAtTheVideosSizeAndUpright) {
+    // Red, green / blue, white as stored; turned, green is at the top left, white at the top
+    // right, as the picture is shown (and as other tools turn it).
+    const struct {
+        const char* clip;
+        QSize size;
+        std::array<QRgb, 4> quarters; // top left, top right, bottom left, bottom right
+    } rows[] = {
+        {"frames/quarters.mp4",
+         {160, 120},
+         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}},
+        {"frames/turned.mp4",
+         {120, 160},
+         {qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+    };
+    window.resize(500, 200); // the window's size is not the picture's
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.clip);
+        playClip(clipPath(row.clip));
+        ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
+        const GrabbedPicture grabbed = grabShown(engine);
+        ASSERT_FALSE(grabbed.image.isNull()) << grabbed.failure.toStdString();
+        EXPECT_EQ(grabbed.image.size(), row.size);
+        const int w = row.size.width();
+        const int h = row.size.height();
+        const QPoint at[] = {
+            {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const QRgb got = grabbed.image.pixel(at[i]);
+            const QRgb want = row.quarters[i];
+            EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                          std::abs(qBlue(got) - qBlue(want)),
+                      24)
+                << "quarter " << i << ": " << std::hex << got;
+        }
+    }
+    // Sound alone has no picture to take, which is said.
+    playClip(clipPath("audio.mp4"));
+    const GrabbedPicture none = grabShown(engine);
+    EXPECT_TRUE(none.image.isNull());
+    EXPECT_FALSE(none.failure.isEmpty());
 }
