@@ -17,6 +17,7 @@
 #include "res/Product.h"
 #include "res/resource.h"
 #include "settings/HandOff.h"
+#include "ui/ChapterMenu.h"
 #include "ui/PlayBar.h"
 #include "ui/PlayWnd.h"
 #include "ui/SpeedMenu.h"
@@ -75,6 +76,8 @@ const Command commandTable[] = {
     {ID_NEXT_FRAME, onController<[](PlayLogic& p) { p.stepFrame(+1); }>},
     {ID_PREVIOUS_FRAME, onController<[](PlayLogic& p) { p.stepFrame(-1); }>},
     {ID_SNAPSHOT, onController<[](PlayLogic& p) { p.takeSnapshot(); }>},
+    {ID_NEXT_CHAPTER, onController<[](PlayLogic& p) { p.stepChapter(+1); }>},
+    {ID_PREVIOUS_CHAPTER, onController<[](PlayLogic& p) { p.stepChapter(-1); }>},
 };
 
 LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
@@ -94,6 +97,12 @@ LRESULT onCommand(QWidget* window, WPARAM wParam, LPARAM lParam) {
     if (const std::optional<double> rate = speedStepOf(id)) {
         if (playLogic != nullptr)
             playLogic->setSpeed(*rate);
+        return 0;
+    }
+    // The chapter items carry the file they were offered for.
+    if (const std::optional<ChapterPick> chapter = chapterPickOf(id, lParam)) {
+        if (playLogic != nullptr)
+            playLogic->chooseChapter(chapter->load, chapter->index);
         return 0;
     }
     return platform::defWindowProc(window, WM_COMMAND, wParam, lParam);

@@ -59,3 +59,15 @@ FrameRate MediaPlayer::frameRate() {
 bool MediaPlayer::grabPicture(std::function<void(GrabbedPicture)>) {
     return false;
 }
+
+std::vector<MediaChapter> MediaPlayer::chapters() {
+    return {};
+}
+
+int MediaPlayer::chapter() {
+    return -1;
+}
+
+bool MediaPlayer::setChapter(int) {
+    return false;
+}

@@ -71,6 +71,14 @@ struct GrabbedPicture {
     QString failure;
 };
 
+// A chapter of the open file, as the engine lists it.
+struct MediaChapter {
+    std::int64_t startMs = 0;
+    std::int64_t durationMs = 0;
+    QString name; // the file's name for it, may be empty
+    bool operator==(const MediaChapter&) const = default;
+};
+
 // Subtitle number for no subtitles.
 inline constexpr int subtitlesOff = -1;
 
@@ -129,6 +137,13 @@ public:
     // without holding up the caller: done gets it, soon, on a thread of the engine's. false,
     // and done never called, for an engine that cannot take pictures.
     virtual bool grabPicture(std::function<void(GrabbedPicture)> done);
+    // The open file's chapters in their order; empty for a file without them, before the
+    // engine has read the file, and for an engine without chapters.
+    virtual std::vector<MediaChapter> chapters();
+    // The chapter playing now, by its place in chapters(); -1 when there is none.
+    virtual int chapter();
+    // Plays on from the start of the chapter at that place; false when the engine cannot.
+    virtual bool setChapter(int index);
 
     // Length of the current media as last fetched; 0 at construction and after stop.
     std::int64_t cachedLength = 0;

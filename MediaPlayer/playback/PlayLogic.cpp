@@ -1,6 +1,7 @@
 #include "playback/PlayLogic.h"
 
 #include "platform/AppGlobals.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "playback/ControlsView.h"
@@ -35,7 +36,7 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 6> actions;
+    std::array<Action, 7> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
@@ -43,13 +44,15 @@ constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
      {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::applyVolume,
-      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
+      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::refreshChapters,
+      &PlayLogic::runWaitingCommands}},
     {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
     {eventTimeChanged,
      nullptr,
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::refreshTime,
-      &PlayLogic::applyTrackDefaults, &PlayLogic::runWaitingCommands}},
+     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape,
+      &PlayLogic::refreshChapters, &PlayLogic::refreshTime, &PlayLogic::applyTrackDefaults,
+      &PlayLogic::runWaitingCommands}},
 };
 
 } // namespace
@@ -100,6 +103,7 @@ bool PlayLogic::loadMedia(const QString& path) {
     ++loads;
     frameSteps.forget();
     trackDefaultsPending = true;
+    chapters.forget();
     startPending = false;
     waitingCommands.clear();
     setCurrentFile(path);
@@ -638,4 +642,60 @@ void PlayLogic::stepFrame(int direction) {
 
 void PlayLogic::takeSnapshot() {
     snapshots.take(mediaPlayer, filePath, mediaPlayer != nullptr ? mediaPlayer->getTime() : 0);
+}
+
+void PlayLogic::refreshChapters() {
+    if (mediaPlayer != nullptr && mediaPlayer->getState() == statePlaying)
+        chapters.refresh(*mediaPlayer, playsFile());
+}
+
+const std::vector<MediaChapter>& PlayLogic::chapterList() {
+    refreshChapters();
+    return chapters.list();
+}
+
+int PlayLogic::currentChapter() {
+    const std::vector<MediaChapter>& list = chapterList();
+    if (mediaPlayer == nullptr || list.empty())
+        return -1;
+    const int current = mediaPlayer->chapter();
+    return current >= 0 && current < int(list.size()) ? current
+                                                      : Chapters::at(list, mediaPlayer->getTime());
+}
+
+void PlayLogic::stepChapter(int direction) {
+    if (starting()) {
+        whenStarted([this, direction] { stepChapter(direction); });
+        return;
+    }
+    const std::vector<MediaChapter>& list = chapterList();
+    if (list.empty())
+        return;
+    const int current = currentChapter();
+    const std::int64_t time = chapters.justMovedTo(current, platform::tickCount(), speed.value())
+                                  ? list[std::size_t(current)].startMs
+                                  : mediaPlayer->getTime();
+    const std::optional<int> to = direction > 0 ? Chapters::next(int(list.size()), current)
+                                                : Chapters::previous(list, current, time);
+    if (to)
+        goToChapter(*to);
+}
+
+void PlayLogic::goToChapter(int index) {
+    if (!mediaPlayer->setChapter(index))
+        return;
+    chapters.movedTo(index, platform::tickCount());
+    tell(Chapters::feedback(chapters.list(), index));
+}
+
+void PlayLogic::chooseChapter(std::uint32_t load, int index) {
+    if (starting()) {
+        whenStarted([this, load, index] { chooseChapter(load, index); });
+        return;
+    }
+    // The menu may have been made for a file that has since given way to another.
+    const std::vector<MediaChapter>& list = chapterList();
+    if (load != loads || index < 0 || index >= int(list.size()))
+        return;
+    goToChapter(index);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Chapters.h"
 #include "playback/FrameStepper.h"
 #include "playback/PlayListData.h"
 #include "playback/PlaybackSpeed.h"
@@ -65,6 +66,14 @@ public:
     void stepFrame(int direction);
     // Saves the picture shown now; the note says under which name, or that it could not.
     void takeSnapshot();
+    // The file's chapters, read from the engine once it knows them. The steps go to the next
+    // chapter, or back by the previous rule; a choice from a menu is dropped unless it was
+    // made for the file loaded now. Each move shows on the picture and is announced.
+    void stepChapter(int direction);
+    void chooseChapter(std::uint32_t load, int index);
+    const std::vector<MediaChapter>& chapterList();
+    // The chapter playing now, -1 when none.
+    int currentChapter();
 
     // A file that was set playing and has not yet shown that it plays: the engine takes no
     // pause or seek then. Commands given meanwhile wait for it, in their order, and are
@@ -94,6 +103,7 @@ public:
     void refreshPictureShape();
     void refreshButtons();
     void refreshTime();
+    void refreshChapters();
     void setCurrentFile(const QString& path);
     static int mediaKindOf(const QString& path);
 
@@ -129,6 +139,8 @@ private:
     void waitWhilePlaying();
     // Sets the track, then shows and announces what plays now.
     void switchTrack(bool subtitles, int id);
+    // Plays from the chapter's start, then shows and announces it.
+    void goToChapter(int index);
     // Gives the engine the speed, then shows and announces it.
     void speedChanged();
     // Shows a text on the picture, says it to screen readers and writes it in the log.
@@ -164,4 +176,5 @@ private:
     PlaybackSpeed speed;
     FrameStepper frameSteps{[this] { refreshTime(); }};
     Snapshots snapshots{[this](const QString& text) { tell(text); }};
+    Chapters chapters;
 };

@@ -5,6 +5,7 @@
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
+#include "playback/ChapterTextTracks.h"
 #include "playback/PictureSink.h"
 
 #include <QFile>
@@ -43,6 +44,9 @@ void onLibraryEvent(const libvlc_event_t* event, void* data) {
     if (event != nullptr && self != nullptr && self->eventHandler != nullptr)
         self->eventHandler(event->type);
 }
+
+// The library's code for timed text from QuickTime and mp4 files.
+constexpr std::uint32_t textCodec = 't' | 'x' << 8 | '3' << 16 | std::uint32_t('g') << 24;
 
 } // namespace
 
@@ -150,6 +154,7 @@ bool VlcPlayer::openMedia(const QString& path) {
     platform::giveBackFreedMemory();
     // A length known for the media before belongs to that media.
     cachedLength = 0;
+    chapterTextTracks = ChapterTextTracks::inFile(bytes);
     return true;
 }
 
@@ -275,6 +280,8 @@ std::vector<MediaTrack> VlcPlayer::tracksOf(bool subtitles) {
         return tracks;
     libvlc_media_track_t** known = nullptr;
     const unsigned count = libvlc_media_tracks_get(current, &known);
+    // The file's own timed text, which the engine reads from its text tracks in their order.
+    std::vector<int> text;
     for (unsigned i = 0; i < count; ++i) {
         const libvlc_media_track_t* k = known[i];
         auto match = std::find_if(tracks.begin(), tracks.end(),
@@ -283,10 +290,19 @@ std::vector<MediaTrack> VlcPlayer::tracksOf(bool subtitles) {
             continue;
         match->language = QString::fromUtf8(k->psz_language);
         match->title = QString::fromUtf8(k->psz_description);
+        if (k->i_codec == textCodec)
+            text.push_back(k->i_id);
     }
     if (known != nullptr)
         libvlc_media_tracks_release(known, count);
     libvlc_media_release(current);
+    // Only when each of the file's text tracks is there to match: a track the engine left
+    // out would put the others' places off.
+    std::sort(text.begin(), text.end());
+    if (subtitles && !text.empty() && text.size() == chapterTextTracks.size())
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (chapterTextTracks[i])
+                std::erase_if(tracks, [&](const MediaTrack& t) { return t.id == text[i]; });
     return tracks;
 }
 
@@ -472,5 +488,38 @@ bool VlcPlayer::grabPicture(std::function<void(GrabbedPicture)> done) {
         }
         done(std::move(grabbed));
     });
+    return true;
+}
+
+std::vector<MediaChapter> VlcPlayer::chapters() {
+    std::vector<MediaChapter> list;
+    if (player == nullptr)
+        return list;
+    libvlc_chapter_description_t** found = nullptr;
+    // -1: the chapters of the title playing now.
+    const int count = libvlc_media_player_get_full_chapter_descriptions(player, -1, &found);
+    for (int i = 0; i < count; ++i) {
+        const libvlc_chapter_description_t* c = found[i];
+        if (c != nullptr)
+            list.push_back(
+                {c->i_time_offset, c->i_duration, QString::fromUtf8(c->psz_name).trimmed()});
+    }
+    if (found != nullptr && count > 0)
+        libvlc_chapter_descriptions_release(found, unsigned(count));
+    return list;
+}
+
+int VlcPlayer::chapter() {
+    // The library answers 0 for a file without chapters, and the chapter asked for at once
+    // after a set, before it plays there.
+    if (player == nullptr || libvlc_media_player_get_chapter_count(player) <= 0)
+        return -1;
+    return libvlc_media_player_get_chapter(player);
+}
+
+bool VlcPlayer::setChapter(int index) {
+    if (player == nullptr || index < 0 || index >= libvlc_media_player_get_chapter_count(player))
+        return false;
+    libvlc_media_player_set_chapter(player, index);
     return true;
 }

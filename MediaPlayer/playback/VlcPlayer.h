@@ -65,6 +65,9 @@ public:
     static QImage upright(const QImage& picture, int orientation);
     // Longest wait for the library's picture file to appear after it said it wrote it.
     static constexpr int pictureFileWaitMs = 2000;
+    std::vector<MediaChapter> chapters() override;
+    int chapter() override;
+    bool setChapter(int index) override;
 
     // How long a text shown over the picture stays.
     static constexpr int textShownMs = 2000;
@@ -96,6 +99,8 @@ public:
     // Gives back the pictures the library frees as a file starts and when the picture's
     // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;
+    // For each text track of the open file, whether it only carries the chapters' names.
+    std::vector<bool> chapterTextTracks;
 
 private:
     // What the track of the picture playing holds, when there is one.
@@ -105,7 +110,8 @@ private:
         FrameRate rate;
     };
     std::optional<VideoFacts> videoFacts();
-    // The tracks of a kind that the player lists, with what the media knows of them.
+    // The tracks of a kind that the player lists, with what the media knows of them; no
+    // track of the chapters' names among the subtitles.
     std::vector<MediaTrack> tracksOf(bool subtitles);
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);

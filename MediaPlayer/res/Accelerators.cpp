@@ -31,6 +31,8 @@ constexpr Accelerator table109[] = {
     {FNOINVERT, '.', ID_NEXT_FRAME},
     {FNOINVERT, ',', ID_PREVIOUS_FRAME},
     {VIRT, 'S', ID_SNAPSHOT},
+    {VIRT | FSHIFT, 'N', ID_NEXT_CHAPTER},
+    {VIRT | FSHIFT, 'P', ID_PREVIOUS_CHAPTER},
 };
 
 } // namespace

@@ -18,6 +18,7 @@ constexpr UsageKey keyTable[] = {
     {"Alt+/", "about"},
     {"., ,", "next or previous frame (pauses)"},
     {"S", "save the picture to Pictures/Corvilo"},
+    {"Shift+N, Shift+P", "next chapter, or back to this one's start or the one before"},
 };
 
 } // namespace

@@ -33,6 +33,12 @@ inline constexpr int ID_SPEED_STEP_FIRST = 33700;
 inline constexpr int ID_NEXT_FRAME = 32845;
 inline constexpr int ID_PREVIOUS_FRAME = 32846;
 inline constexpr int ID_SNAPSHOT = 32847;
+inline constexpr int ID_NEXT_CHAPTER = 32843;
+inline constexpr int ID_PREVIOUS_CHAPTER = 32844;
+// The items of the chapters menu: one id for each chapter from the first, so many are offered
+// and no more.
+inline constexpr int maxMenuChapters = 200;
+inline constexpr int ID_CHAPTER_FIRST = 33800;
 
 // Resource numbers.
 inline constexpr int IDD_ABOUTBOX = 103;

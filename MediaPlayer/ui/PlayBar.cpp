@@ -14,6 +14,7 @@
 #include "ui/BarAccessibility.h"
 #include "ui/BarControls.h"
 #include "ui/BarGeometry.h"
+#include "ui/ChapterMarks.h"
 #include "ui/SkinImages.h"
 #include "ui/WindowToolkit.h"
 
@@ -438,6 +439,7 @@ void PlayBar::drawTimeBar(QPainter& painter) {
             drawPart(painter, rc->topLeft(), fillStrip, QRect(0, 0, whole, timeFill->height()));
         tileImage(painter, timeFill.get(), rc->left() + whole, rc->top(), filled - whole);
     }
+    ChapterMarks::draw(painter, QRect(rc->topLeft(), QSize(w, track->height())), view.marks);
     if (timeKnob != nullptr) {
         const int kh = timeKnob->height();
         drawSkin(
@@ -469,8 +471,12 @@ void PlayBar::drawTimeBar(QPainter& painter) {
 PlayBar::TimeView PlayBar::timeView() const {
     const auto rc = controlRect(IDC_TIME_BAR);
     MediaPlayer* e = engine();
-    return {rc ? int(bar::timeFilled(elapsedMs, totalMs, rc->width(), timeKnobWidth)) : 0,
-            bar::timeText(elapsedMs, totalMs, e != nullptr ? e->kind() : kindVlc)};
+    const int w = rc ? rc->width() : 0;
+    return {rc ? int(bar::timeFilled(elapsedMs, totalMs, w, timeKnobWidth)) : 0,
+            bar::timeText(elapsedMs, totalMs, e != nullptr ? e->kind() : kindVlc),
+            playLogic != nullptr
+                ? ChapterMarks::positions(playLogic->chapterList(), totalMs, w, timeKnobWidth)
+                : std::vector<int>{}};
 }
 
 std::optional<QRect> PlayBar::sliderColumn(int id) const {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -159,6 +160,7 @@ private:
     struct TimeView {
         int filled = -1;
         QString text;
+        std::vector<int> marks; // where the chapters start
         bool operator==(const TimeView&) const = default;
     };
     TimeView timeView() const;

@@ -9,6 +9,7 @@
 #include "playback/PlayLogic.h"
 #include "res/Menus.h"
 #include "res/resource.h"
+#include "ui/ChapterMenu.h"
 #include "ui/PictureFit.h"
 #include "ui/SkinImages.h"
 #include "ui/SpeedMenu.h"
@@ -217,6 +218,10 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
         appendTrackMenus(*popup, engine(), playLogic != nullptr ? playLogic->currentLoad() : 0);
     appendSpeedMenu(*popup,
                     playLogic != nullptr ? playLogic->currentSpeed() : PlaybackSpeed::normal);
+    const std::uint32_t load = playLogic != nullptr ? playLogic->currentLoad() : 0;
+    appendChapterMenu(*popup,
+                      playLogic != nullptr ? playLogic->chapterList() : std::vector<MediaChapter>{},
+                      playLogic != nullptr ? playLogic->currentChapter() : -1);
 
     // The menu opens where the cursor is now, wherever the click was reported.
     const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);
@@ -224,8 +229,10 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
         return;
     // A track goes with the file it was offered for, which may have changed meanwhile.
     const auto pick = picks.find(chosen);
-    platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(chosen),
-                          pick != picks.end() ? trackPickParam(pick->second) : 0);
+    std::intptr_t param = pick != picks.end() ? trackPickParam(pick->second) : 0;
+    if (const auto chapter = chapterPickOf(chosen, 0))
+        param = chapterPickParam({load, chapter->index});
+    platform::postMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(chosen), param);
 }
 
 void PlayWnd::autoHideCursor() {

@@ -281,8 +281,9 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
-    // Up from the top reaches the menu's last items: Speed, Subtitles, then Sound Track,
-    // whose popup opens on its first track.
+    // Up from the top reaches the menu's last items (Chapters, greyed for a file without
+    // any, is passed over): Speed, Subtitles, then Sound Track, whose popup opens on its
+    // first track.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
@@ -313,7 +314,68 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// A file with one sound track and no subtitle offers neither menu: both are there, greyed.
+// A move to another chapter is heard once; the Chapters menu lists the file's chapters with
+// their starts, the one playing checked, and plays the one chosen.
+TEST_F(AccessibilityTest, ChapterMovesAreHeardAndTheMenuListsAndChecksTheChapters) {
+    ASSERT_TRUE(start({{clipPath(QStringLiteral("chapters/chapters.mp4"))}}));
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("red"), 5000));
+    const auto w = player->mainWindow();
+    ASSERT_TRUE(w && activate(w->id));
+
+    QProcess descriptions;
+    ASSERT_TRUE(listen(descriptions, "descriptions", listenSeconds))
+        << "the listener never got ready";
+    ASSERT_TRUE(player->keys(QStringLiteral("shift+n")));
+    std::vector<QString> said;
+    for (int timeoutMs : {heardWithinMs, 1500}) {
+        const auto change = nextHeard(
+            descriptions,
+            [](const QJsonObject& c) {
+                return c.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
+            },
+            timeoutMs);
+        if (!change)
+            break;
+        said.push_back(change->value(QStringLiteral("description")).toString());
+    }
+    stopListening(descriptions);
+    EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Chapter 2 of 3: Middle part")});
+    ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
+
+    // The menu's last item; its popup opens on the first chapter.
+    QProcess focus;
+    ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
+    ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
+    const auto chapters = pressInMenu(focus, "Up");
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->value(QStringLiteral("name")).toString(), QStringLiteral("Chapters"));
+    EXPECT_TRUE(has(*chapters, "enabled"));
+    const auto first = pressInMenu(focus, "Right");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value(QStringLiteral("name")).toString(),
+              QStringLiteral("1. Opening (00:00:00)"));
+    std::vector<std::pair<QString, bool>> items; // name, checked
+    for (const QJsonValue item : first->value(QStringLiteral("menu")).toArray())
+        items.emplace_back(item[QStringLiteral("name")].toString(),
+                           has(item.toObject(), "checked"));
+    const std::vector<std::pair<QString, bool>> expected{
+        {QStringLiteral("1. Opening (00:00:00)"), false},
+        {QStringLiteral("2. Middle part (00:00:06)"), true},
+        {QStringLiteral("3. End (00:00:12)"), false}};
+    EXPECT_EQ(items, expected);
+    pressInMenu(focus, "Down");
+    pressInMenu(focus, "Down");
+    pressKeys(QStringLiteral("Return"));
+    stopListening(focus);
+    EXPECT_TRUE(
+        player->waitForErrorOutput(QStringLiteral("PlayLogic: Chapter 3 of 3: End"), 1, 3000))
+        << player->errorOutput().toStdString();
+    EXPECT_TRUE(player->waitForColour(QStringLiteral("blue"), 3000));
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// A file with one sound track, no subtitle and no chapters offers none of their menus: they
+// are there, greyed.
 TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))}}));
     ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: tracks at start"), 1, 5000));
@@ -331,11 +393,13 @@ TEST_F(AccessibilityTest, TrackMenusAreGreyedWithNothingToChoose) {
     std::map<QString, bool> enabled; // track menu: enabled
     for (const QJsonValue entry : item->value(QStringLiteral("menu")).toArray()) {
         const QString name = entry[QStringLiteral("name")].toString();
-        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles"))
+        if (name == QStringLiteral("Sound Track") || name == QStringLiteral("Subtitles") ||
+            name == QStringLiteral("Chapters"))
             enabled[name] = has(entry.toObject(), "enabled");
     }
     const std::map<QString, bool> expected{{QStringLiteral("Sound Track"), false},
-                                           {QStringLiteral("Subtitles"), false}};
+                                           {QStringLiteral("Subtitles"), false},
+                                           {QStringLiteral("Chapters"), false}};
     EXPECT_EQ(enabled, expected);
     EXPECT_EQ(player->closeAndWait(), 0);
 }

@@ -128,6 +128,15 @@ public:
         done(grabbed);
         return true;
     }
+    std::vector<MediaChapter> chapters() override { return chapterList; }
+    int chapter() override { return currentChapter; }
+    bool setChapter(int index) override {
+        calls->push_back("setChapter " + std::to_string(index));
+        if (index < 0 || index >= int(chapterList.size()))
+            return false;
+        currentChapter = index;
+        return true;
+    }
 
     std::shared_ptr<Log> calls;
     int kindValue;
@@ -158,4 +167,6 @@ public:
     bool seeksArriveLate = false; // a seek's time reads only once arrive() is called
     std::int64_t arriving = 0;
     void arrive() { time = arriving; }
+    std::vector<MediaChapter> chapterList;
+    int currentChapter = -1;
 };

@@ -9,3 +9,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 QT_END_NAMESPACE
+
+#include "playback/MediaPlayer.h"
+
+inline void PrintTo(const MediaChapter& c, std::ostream* os) {
+    *os << '{' << c.startMs << ", " << c.durationMs << ", \"" << c.name.toStdString() << "\"}";
+}

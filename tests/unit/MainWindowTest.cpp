@@ -357,7 +357,9 @@ TEST_F(MainWindowTest, AcceleratorsKeepTheirStoredOrderAndKeys) {
                     {"Backspace", ID_SPEED_NORMAL},
                     {".", ID_NEXT_FRAME},
                     {",", ID_PREVIOUS_FRAME},
-                    {"S", ID_SNAPSHOT}};
+                    {"S", ID_SNAPSHOT},
+                    {"Shift+N", ID_NEXT_CHAPTER},
+                    {"Shift+P", ID_PREVIOUS_CHAPTER}};
     ASSERT_EQ(table.size(), std::size(expected));
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(platform::toKeySequence(table[i]).toString(), expected[i].keys) << i;

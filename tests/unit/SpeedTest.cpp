@@ -105,7 +105,8 @@ class SpeedMenuPlayerTest : public PlayerFixture {
 protected:
     void SetUp() override {
         platform::setTrackPopupMenuHook([this](const platform::Menu& menu, QPoint) {
-            const platform::Menu::Item& last = menu.items().back();
+            // Before the chapters, the last popup.
+            const platform::Menu::Item& last = menu.items()[menu.items().size() - 2];
             popupTitle = last.text;
             speedItems.clear();
             checked.clear();

@@ -333,8 +333,8 @@ TEST(TrackMenusTest, NothingToChooseIsGreyedAndDozensOfTracksFit) {
     EXPECT_EQ(subs.items()[2].text, "Track 2");
 }
 
-// The whole player: the context menu ends with the track popups and the speed's, and a chosen track
-// item reaches the engine through the main window's commands.
+// The whole player: the context menu ends with the track popups, the speed's and the chapters', and
+// a chosen track item reaches the engine through the main window's commands.
 class TrackMenuPlayerTest : public PlayerFixture {
 protected:
     void SetUp() override {
@@ -357,7 +357,7 @@ protected:
     std::function<void()> whileOpen; // what happens while the user looks at the menu
 };
 
-TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackAndSpeedMenus) {
+TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackSpeedAndChapterMenus) {
     LanguageEnvironment none("");
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
@@ -367,11 +367,26 @@ TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackAndSpeedM
     choice = ID_AUDIO_TRACK_FIRST + 1;
     platform::sendMessage(PlayWnd::instance()->hwnd, WM_CONTEXTMENU, 0, 0);
     processEvents();
-    EXPECT_EQ(shownTexts,
-              QStringList({"Open\tCtrl+O", "-", "Play", "Pause\tSpace", "Stop", "Previous\tPageUp",
-                           "Next\tPageDown", "-", "Full Screen\tF", "-", "E&xit", "-",
-                           "Next Frame\t.", "Previous Frame\t,", "Take Snapshot\tS", "-",
-                           "Sound Track", "Subtitles", "Speed"}));
+    EXPECT_EQ(shownTexts, QStringList({"Open\tCtrl+O",
+                                       "-",
+                                       "Play",
+                                       "Pause\tSpace",
+                                       "Stop",
+                                       "Previous\tPageUp",
+                                       "Next\tPageDown",
+                                       "-",
+                                       "Full Screen\tF",
+                                       "-",
+                                       "E&xit",
+                                       "-",
+                                       "Next Frame\t.",
+                                       "Previous Frame\t,",
+                                       "Take Snapshot\tS",
+                                       "-",
+                                       "Sound Track",
+                                       "Subtitles",
+                                       "Speed",
+                                       "Chapters"}));
     EXPECT_EQ(engine()->currentAudio, 2);
 }
 

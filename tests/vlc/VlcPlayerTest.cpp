@@ -114,6 +114,9 @@ TEST(VlcPlayerFresh, AnswersNeutrallyBeforeAndAfterRelease) {
         engine.toggleMute();
         EXPECT_FALSE(engine.setRate(2.0));
         EXPECT_EQ(engine.rate(), 1.0);
+        EXPECT_TRUE(engine.chapters().empty());
+        EXPECT_EQ(engine.chapter(), -1);
+        EXPECT_FALSE(engine.setChapter(0));
         EXPECT_EQ(engine.instance, nullptr);
         EXPECT_EQ(engine.player, nullptr);
         EXPECT_EQ(engine.media, nullptr);
@@ -167,6 +170,53 @@ TEST_F(VlcPlayerTest, TimeRunsAtTheRateForEachFileOpened) {
     const double passed = double(clock.elapsed());
     EXPECT_GT(ran, 1.2 * passed) << ran << " ms of the file in " << passed << " ms";
     EXPECT_LT(ran, 1.9 * passed) << ran << " ms of the file in " << passed << " ms";
+}
+
+// The chapters an mp4 carries, as a file is given them from a metadata file; the text track
+// the writer keeps their names in is no subtitle.
+TEST_F(VlcPlayerTest, ListsAFilesChaptersWithNamesAndTimesAndGoesToThem) {
+    playClip(clipPath("chapters/chapters.mp4"));
+    ASSERT_TRUE(waitFor([this] { return !engine.chapters().empty(); }, startMs));
+    const std::vector<MediaChapter> expected = {
+        {0, 6000, QStringLiteral("Opening")},
+        {6000, 6000, QStringLiteral("Middle part")},
+        {12000, 8000, QStringLiteral("End")},
+    };
+    EXPECT_EQ(engine.chapters(), expected);
+    EXPECT_EQ(engine.chapter(), 0);
+    EXPECT_TRUE(engine.subtitleTracks().empty());
+
+    ASSERT_TRUE(engine.setChapter(2));
+    EXPECT_EQ(engine.chapter(), 2) << "the chapter asked for reads back at once";
+    EXPECT_TRUE(waitFor([this] { return engine.getTime() >= 12000; }, startMs));
+    EXPECT_FALSE(engine.setChapter(3));
+    EXPECT_FALSE(engine.setChapter(-1));
+
+    // A file without chapters has none playing, whatever the library answers.
+    playClip(clipPath("long.mp4"));
+    ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
+    EXPECT_TRUE(engine.chapters().empty());
+    EXPECT_EQ(engine.chapter(), -1);
+    EXPECT_FALSE(engine.setChapter(0));
+}
+
+// The QuickTime writer keeps the chapters' names in a text track, which the library lists as
+// a subtitle; it is none.
+TEST_F(VlcPlayerTest, TheTrackOfTheChaptersNamesIsNoSubtitle) {
+    playClip(clipPath("chaptertrack/chapters.mov"));
+    ASSERT_TRUE(waitFor([this] { return engine.chapters().size() == 3; }, startMs));
+    // Once the media knows all three of its tracks.
+    ASSERT_TRUE(waitFor(
+        [this] {
+            libvlc_media_track_t** known = nullptr;
+            const unsigned count = libvlc_media_tracks_get(engine.media, &known);
+            libvlc_media_tracks_release(known, count);
+            return count == 3;
+        },
+        startMs));
+    EXPECT_EQ(libvlc_video_get_spu_count(engine.player), 2) << "Off and the names' track";
+    EXPECT_TRUE(engine.subtitleTracks().empty());
+    EXPECT_EQ(engine.chapterTextTracks, std::vector<bool>({true}));
 }
 
 TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
