@@ -143,7 +143,25 @@ std::optional<Placement> placementIn(const Window& top) {
         }
         above.push_back(line);
     }
-    return std::nullopt;
+    // No window of the engine's: the player draws the picture itself into its render window,
+    // the innermost of its windows that holds most of the picture's room, fitted there.
+    const Line* render = nullptr;
+    const qint64 room = qint64(top.inside.width()) * top.inside.height() / 5;
+    for (const Line& line : above)
+        if (qint64(line.rect.width()) * line.rect.height() >= room &&
+            (render == nullptr || line.indent > render->indent))
+            render = &line;
+    if (render == nullptr)
+        return std::nullopt;
+    const QSize clip = [] {
+        const QStringList wh = qEnvironmentVariable("CORVILO_BENCH_CLIP", "1280x720").split(u'x');
+        return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize(1280, 720);
+    }();
+    QSize fitted = clip.scaled(render->rect.size(), Qt::KeepAspectRatio);
+    fitted.setWidth(fitted.width() / 2 * 2);
+    const QRect picture(render->rect.center() - QPoint(fitted.width() / 2, fitted.height() / 2),
+                        fitted);
+    return Placement{render->rect, picture};
 }
 
 // Whether the spot shows a picture: the idle window is black there.
@@ -265,6 +283,13 @@ std::optional<Result> measure(const Program& program, const QString& clip, const
         for (const QByteArray& line : process.readAllStandardError().split('\n'))
             if (line.contains("video output: "))
                 result.chosen = QString::fromUtf8(line.mid(line.indexOf("video output: ") + 14));
+            else if (line.contains("pictures shown at ") && result.placement)
+                // The picture sink says the size it draws the picture at.
+                result.placement->picture.setSize([&] {
+                    const QList<QByteArray> wh =
+                        line.mid(line.indexOf("shown at ") + 9).trimmed().split('x');
+                    return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+                }());
     };
     const auto fail = [&](const char* why) -> std::optional<Result> {
         std::fprintf(stderr, "%s %s: %s\n", qPrintable(program.label), qPrintable(shape.label()),

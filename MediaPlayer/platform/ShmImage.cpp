@@ -67,7 +67,9 @@ QImage& ShmImage::image(QSize size) {
     if (pixels.size() == size)
         return pixels;
     release();
-    const int bytesPerLine = size.width() * 4;
+    // Rows of whole 16-pixel groups: converters that write a group at a time then write
+    // every pixel of a row without running into the next one or past the end.
+    const int bytesPerLine = (size.width() + 15) / 16 * 16 * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0)
@@ -99,9 +101,10 @@ bool ShmImage::put(std::uint32_t window, QPoint at) {
         return false;
     const auto w = std::uint16_t(pixels.width());
     const auto h = std::uint16_t(pixels.height());
+    const auto rowPixels = std::uint16_t(pixels.bytesPerLine() / 4);
     const xcb_void_cookie_t done = xcb_shm_put_image_checked(
-        connection, window, context, w, h, 0, 0, w, h, std::int16_t(at.x()), std::int16_t(at.y()),
-        depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+        connection, window, context, rowPixels, h, 0, 0, w, h, std::int16_t(at.x()),
+        std::int16_t(at.y()), depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
     // The answer comes once the server has copied the pixels.
     xcb_generic_error_t* error = xcb_request_check(connection, done);
     std::free(error);

@@ -12,10 +12,6 @@
 #include <cstring>
 #include <vlc/vlc.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 // Each conversion, with its running count: off unless asked for (tests ask).
 Q_LOGGING_CATEGORY(lcPicture, "corvilo.picture", QtWarningMsg)
 
@@ -108,7 +104,6 @@ PictureSink::~PictureSink() {
     setWindow(nullptr);
     if (media != nullptr)
         libvlc_media_release(media);
-    sws_freeContext(scaler);
 }
 
 void PictureSink::attach(libvlc_media_player_t* player) {
@@ -361,29 +356,9 @@ void PictureSink::scale(int index, QImage& into) {
         const QMutexLocker locked(&mutex);
         return QSize(shape.width, shape.height);
     }();
-    if (scaler == nullptr || scalerFrom != from || scalerTo != into.size()) {
-        sws_freeContext(scaler);
-        scaler = sws_getContext(from.width(), from.height(), AV_PIX_FMT_YUV420P, into.width(),
-                                into.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                nullptr);
-        scalerFrom = from;
-        scalerTo = into.size();
-        if (scaler == nullptr)
-            return;
-        // Files that do not say take BT.709 above standard definition and BT.601 up to it,
-        // as the engine's OpenGL output does.
-        const int space = from.height() > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(space), 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    }
-    if (scaler == nullptr)
-        return;
-    const std::uint8_t* const source[4] = {plane(index, 0), plane(index, 1), plane(index, 2),
-                                           nullptr};
-    const int sourceStride[4] = {int(pitch[0]), int(pitch[1]), int(pitch[2]), 0};
-    std::uint8_t* const destination[4] = {into.bits(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {int(into.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, source, sourceStride, 0, from.height(), destination, destinationStride);
+    const std::uint8_t* const planes[3] = {plane(index, 0), plane(index, 1), plane(index, 2)};
+    const int pitches[3] = {int(pitch[0]), int(pitch[1]), int(pitch[2])};
+    scaler.scale(planes, pitches, from, into);
 }
 
 void PictureSink::convertShared(int index, const Target& t) {
@@ -415,7 +390,7 @@ void PictureSink::convertForGui(int index, const Target& t) {
         return;
     }
     if (image->size() != t.place.size())
-        *image = QImage(t.place.size(), QImage::Format_RGB32);
+        *image = PictureScaler::makeImage(t.place.size());
     if (image->isNull())
         return;
     scale(index, *image);

@@ -27,6 +27,7 @@
 
 #include "platform/ShmImage.h"
 #include "playback/PicturePlace.h"
+#include "playback/PictureScaler.h"
 
 #include <QImage>
 #include <QMutex>
@@ -44,7 +45,6 @@
 
 struct libvlc_media_player_t;
 struct libvlc_media_t;
-struct SwsContext;
 
 class PictureSink : public QObject {
 public:
@@ -143,9 +143,7 @@ private:
     QRect lastPlace;
     int lastNoteVersion = 0;
     std::array<QImage, imageCount> images;
-    SwsContext* scaler = nullptr;
-    QSize scalerFrom;
-    QSize scalerTo;
+    PictureScaler scaler;
 
     std::atomic<int> converted{0};
     std::atomic<int> repeated{0};
