@@ -372,9 +372,8 @@ int outputsTable(const QString& clip, int playSeconds, int pausedSeconds) {
                 "CPU playing", "peak RSS", "CPU paused", "chosen");
     double glFull = 0, autoFull = 0, glRss = 0, autoRss = 0;
     for (const bool fullScreen : {false, true})
-        for (const QString& output :
-             {QStringLiteral("gl"), QStringLiteral("x11"), QStringLiteral("sink"),
-              QStringLiteral("auto")}) {
+        for (const QString& output : {QStringLiteral("gl"), QStringLiteral("x11"),
+                                      QStringLiteral("sink"), QStringLiteral("auto")}) {
             const auto r =
                 measure(player(output), clip, Shape{fullScreen, {}}, playSeconds, pausedSeconds);
             if (!r)
@@ -418,8 +417,8 @@ int againstEngineTable(const QString& clip, const QString& enginePlayer,
     const QString screenText = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     if (header)
         std::printf("%-9s %-11s %-10s %-23s %-23s\n%-9s %-11s %-10s %-23s %-23s\n", "screen",
-                    "picture's", "picture", "CPU playing, s", "CPU paused, %", "", "area",
-                    "drawn", "corvilo  cvlc  ratio", "corvilo  cvlc  ratio");
+                    "picture's", "picture", "CPU playing, s", "CPU paused, %", "", "area", "drawn",
+                    "corvilo  cvlc  ratio", "corvilo  cvlc  ratio");
     for (const Shape& shape : shapes) {
         // The engine's own player first, then the player with each of its outputs.
         const auto theirs = measure(engine, clip, shape, playSeconds, pausedSeconds);
@@ -436,8 +435,8 @@ int againstEngineTable(const QString& clip, const QString& enginePlayer,
             const double ratio = ours->playing.cpuSeconds / theirs->playing.cpuSeconds;
             const double limit = output == u"sink" ? 0.7 : 0.8;
             std::printf("%-9s %-11s %-10s %7.2f %5s %6.2f%s %7.2f %5s %6.2f  %s\n", "", "",
-                        qPrintable(pictureText(*ours)), ours->playing.cpuSeconds, "",
-                        ratio, ratio > limit ? "!" : " ", ours->pausedPercent, "",
+                        qPrintable(pictureText(*ours)), ours->playing.cpuSeconds, "", ratio,
+                        ratio > limit ? "!" : " ", ours->pausedPercent, "",
                         ours->pausedPercent / theirs->pausedPercent, qPrintable(output));
             std::fflush(stdout);
         }
