@@ -52,16 +52,22 @@ void FrameStepper::forget() {
     engine = nullptr;
     awaited.reset();
     waiting.reset();
+    stepped.reset();
     timer.stop();
 }
 
 void FrameStepper::go(int direction) {
+    const std::int64_t time = engine->getTime();
+    // Anything else the engine reads now was put there by something other than a step.
+    const std::int64_t now = stepped && (time == *stepped || time == steppedFrom) ? *stepped : time;
     const std::optional<std::int64_t> at =
-        target(engine->getTime(), direction, engine->frameRate(), engine->getLength());
+        target(now, direction, engine->frameRate(), engine->getLength());
     if (!at)
         return;
     engine->setTime(*at);
     awaited = *at;
+    stepped = *at;
+    steppedFrom = time;
     sent.start();
     poll();
     if (moved)

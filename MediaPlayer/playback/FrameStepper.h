@@ -49,6 +49,12 @@ private:
     MediaPlayer* engine = nullptr;
     std::optional<std::int64_t> awaited;
     std::optional<int> waiting;
+    // The last step's target, and the engine's time when it was sent: while the engine reads
+    // either, the next step goes on from the target. A slow engine can read the time before
+    // the step for longer than the wait for it; stepping on from that would repeat a frame or,
+    // going back, skip one.
+    std::optional<std::int64_t> stepped;
+    std::int64_t steppedFrom = 0;
     QElapsedTimer sent;
     QTimer timer;
 };

@@ -57,11 +57,20 @@ void drawNote(QPainter& painter, const QRect& picture, qreal ratio, const QStrin
     QFont font;
     const int logicalHeight = int(picture.height() / ratio);
     font.setPixelSize(int(std::clamp(logicalHeight / 14, 12, 96) * ratio));
-    const int margin = font.pixelSize() / 2;
+    int margin = font.pixelSize() / 2;
+    // A note wider than the picture (a long file name in it) is made smaller to fit, down to
+    // a size still read easily, and then cut short with an ellipsis.
+    const int room = picture.width() - 2 * margin;
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (room > 0 && wide > room) {
+        font.setPixelSize(std::max(int(10 * ratio), font.pixelSize() * room / wide));
+        margin = std::min(margin, font.pixelSize() / 2);
+    }
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, picture.width() - 2 * margin);
     QPainterPath path;
-    path.addText(
-        QPointF(picture.left() + margin, picture.top() + margin + QFontMetrics(font).ascent()),
-        font, text);
+    path.addText(QPointF(picture.left() + margin, picture.top() + margin + metrics.ascent()), font,
+                 shown);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.strokePath(path, QPen(QColor(0, 0, 0, 200), std::max(2.0, font.pixelSize() / 12.0)));
     painter.fillPath(path, Qt::white);

@@ -109,8 +109,14 @@ TEST_F(FrameStepControllerTest, AHeldKeyKeepsOneStepWaitingWhileOneIsOnItsWay) {
     ASSERT_EQ(seeksIn(*log).size(), 3u);
     playLogic->stepFrame(+1);
     EXPECT_EQ(seeksIn(*log).size(), 3u);
-    EXPECT_TRUE(waitFor([&] { return seeksIn(*log).size() == 4; },
+    ASSERT_TRUE(waitFor([&] { return seeksIn(*log).size() == 4; },
                         FrameStepper::arrivalLimitMs + 1000, 20));
+    // It goes on from the step still on its way, not from the time the engine still reads.
+    EXPECT_EQ(seeksIn(*log).back(), "setTime 1081");
+    playLogic->stepFrame(-1);
+    ASSERT_TRUE(waitFor([&] { return seeksIn(*log).size() == 5; },
+                        FrameStepper::arrivalLimitMs + 1000, 20));
+    EXPECT_EQ(seeksIn(*log).back(), "setTime 1041");
 }
 
 } // namespace
