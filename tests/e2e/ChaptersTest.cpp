@@ -5,18 +5,6 @@ namespace {
 
 using ChaptersTest = DesktopTest;
 
-// Near-white pixels in the top third of the window, where the note of a move shows over a
-// picture without white.
-int whiteAtTheTop(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height() / 3; ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
-        }
-    return count;
-}
-
 const QString middle = QStringLiteral("PlayLogic: Chapter 2 of 3: Middle part");
 
 // chapters/chapters.mp4: "Opening" red from 0 s, "Middle part" green from 6 s, "End" blue

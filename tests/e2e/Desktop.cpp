@@ -221,6 +221,16 @@ QImage middleOf(const QImage& image) {
     return image.copy(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
 }
 
+int whiteAtTheTop(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height() / 3; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+        }
+    return count;
+}
+
 int distinctColours(const QImage& image) {
     QHash<int, int> counts;
     for (int y = 0; y < image.height(); ++y)

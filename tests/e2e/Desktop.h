@@ -63,6 +63,9 @@ QImage grabWindow(const QString& windowId);
 
 // The middle of the picture, clear of letterbox bars and the window's edges.
 QImage middleOf(const QImage& image);
+// Near-white pixels in the top third of the image, where a note shows over a picture without
+// white.
+int whiteAtTheTop(const QImage& image);
 // Colours (3 bits a channel) covering at least 1% of the image.
 int distinctColours(const QImage& image);
 // "red", "green", "blue", "white", "black" or "other", for the average of the image.

@@ -160,18 +160,6 @@ TEST_F(MprisTest, SpaceIsAnnouncedOnTheBus) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// Near-white pixels in the top third of the window, where the note of a change shows over a
-// picture without white.
-int whiteAtTheTop(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height() / 3; ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
-        }
-    return count;
-}
-
 // walk/ holds a.mp4 (red), b.mp4 (green) and c.mp4 (blue), 20 s each.
 TEST_F(MprisTest, TheSpeedIsTheBussRateForTheKeysTheBusAndTheNextFile) {
     ASSERT_TRUE(startOnBus({{clipPath(QStringLiteral("walk/a.mp4"))}}));

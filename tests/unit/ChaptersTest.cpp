@@ -1,4 +1,4 @@
-#include "PlayerFixture.h"
+#include "MenuPlayerFixture.h"
 
 #include "platform/AppGlobals.h"
 #include "platform/Clock.h"
@@ -172,42 +172,9 @@ TEST_F(ChapterControllerTest, StepsMoveAlongTheChaptersAndEachMoveIsToldOnce) {
 }
 
 // The whole player: the keys' commands and the Chapters popup at the end of the context menu.
-class ChapterMenuPlayerTest : public PlayerFixture {
+class ChapterMenuPlayerTest : public MenuPlayerFixture {
 protected:
-    void SetUp() override {
-        platform::setTrackPopupMenuHook([this](const platform::Menu& menu, QPoint) {
-            const platform::Menu::Item& last = menu.items().back();
-            popupTitle = last.text;
-            grayed = last.grayed;
-            items.clear();
-            checked.clear();
-            if (last.popup != nullptr)
-                for (const platform::Menu::Item& item : last.popup->items()) {
-                    items << item.text;
-                    if (item.checked)
-                        checked << item.text;
-                }
-            return choice;
-        });
-        PlayerFixture::SetUp();
-    }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        platform::setTrackPopupMenuHook(nullptr);
-    }
-    void command(int id) {
-        platform::sendMessage(mainWindow, WM_COMMAND, WPARAM((1 << 16) | id), 0);
-    }
-    void openMenu() {
-        platform::sendMessage(PlayWnd::instance()->hwnd, WM_CONTEXTMENU, 0, 0);
-        processEvents();
-    }
-
-    int choice = 0;
-    QString popupTitle;
-    bool grayed = false;
-    QStringList items;
-    QStringList checked;
+    ChapterMenuPlayerTest() : MenuPlayerFixture(1) {}
 };
 
 TEST_F(ChapterMenuPlayerTest, TheKeysAndTheMenuMoveAndTheMenuChecksTheChapterPlaying) {

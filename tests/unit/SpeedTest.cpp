@@ -1,4 +1,4 @@
-#include "PlayerFixture.h"
+#include "MenuPlayerFixture.h"
 
 #include "platform/AppGlobals.h"
 #include "platform/Menu.h"
@@ -101,41 +101,10 @@ TEST_F(SpeedControllerTest, TheSpeedHoldsForTheNextFilesAndEachChangeIsToldOnce)
 }
 
 // The whole player: the keys' commands and the Speed popup at the end of the context menu.
-class SpeedMenuPlayerTest : public PlayerFixture {
+class SpeedMenuPlayerTest : public MenuPlayerFixture {
 protected:
-    void SetUp() override {
-        platform::setTrackPopupMenuHook([this](const platform::Menu& menu, QPoint) {
-            // Before the chapters, the last popup.
-            const platform::Menu::Item& last = menu.items()[menu.items().size() - 2];
-            popupTitle = last.text;
-            speedItems.clear();
-            checked.clear();
-            if (last.popup != nullptr)
-                for (const platform::Menu::Item& item : last.popup->items()) {
-                    speedItems << item.text;
-                    if (item.checked)
-                        checked << item.text;
-                }
-            return choice;
-        });
-        PlayerFixture::SetUp();
-    }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        platform::setTrackPopupMenuHook(nullptr);
-    }
-    void command(int id) {
-        platform::sendMessage(mainWindow, WM_COMMAND, WPARAM((1 << 16) | id), 0);
-    }
-    void openMenu() {
-        platform::sendMessage(PlayWnd::instance()->hwnd, WM_CONTEXTMENU, 0, 0);
-        processEvents();
-    }
-
-    int choice = 0;
-    QString popupTitle;
-    QStringList speedItems;
-    QStringList checked;
+    // Before the chapters, the last popup.
+    SpeedMenuPlayerTest() : MenuPlayerFixture(2) {}
 };
 
 TEST_F(SpeedMenuPlayerTest, KeysAndTheSpeedMenuSetTheSpeedAndTheMenuChecksIt) {
@@ -143,8 +112,8 @@ TEST_F(SpeedMenuPlayerTest, KeysAndTheSpeedMenuSetTheSpeedAndTheMenuChecksIt) {
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     openMenu();
     EXPECT_EQ(popupTitle, "Speed");
-    EXPECT_EQ(speedItems, QStringList({"0.25×", "0.5×", "0.75×", "Normal", "1.25×", "1.5×", "1.75×",
-                                       "2×", "3×", "4×"}));
+    EXPECT_EQ(items, QStringList({"0.25×", "0.5×", "0.75×", "Normal", "1.25×", "1.5×", "1.75×",
+                                  "2×", "3×", "4×"}));
     EXPECT_EQ(checked, QStringList({"Normal"}));
 
     for (int i = 0; i < 8; ++i)
