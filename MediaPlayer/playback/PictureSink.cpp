@@ -245,7 +245,8 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
     if (current != nullptr)
         libvlc_media_release(current);
     // Asking for the picture's visible size rather than the decoder's aligned buffer leaves
-    // the engine only a copy to make between the two, never a scaling.
+    // the engine a plain copy to make between the two, never a scaling: its video memory
+    // output takes the whole size asked as the visible picture.
     const PictureShape next = uprightShape(QSize(int(*width), int(*height)), track.size,
                                            track.sarNum, track.sarDen, track.quarterTurn);
     if (next.isEmpty())
@@ -254,72 +255,34 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
     std::memcpy(chroma, "I420", 4);
     *width = unsigned(next.width);
     *height = unsigned(next.height);
-    const unsigned chromaWidth = (*width + 1) / 2;
-    const unsigned chromaHeight = (*height + 1) / 2;
-    pitch[0] = align(*width, 64);
-    pitch[1] = pitch[2] = align(chromaWidth, 64);
-    rows[0] = align(*height, 16);
-    rows[1] = rows[2] = align(chromaHeight, 8);
-    planeOffset[0] = 0;
-    planeOffset[1] = std::size_t(pitch[0]) * rows[0];
-    planeOffset[2] = planeOffset[1] + std::size_t(pitch[1]) * rows[1];
-    const std::size_t bytes = planeOffset[2] + std::size_t(pitch[2]) * rows[2];
-    for (Buffer& b : buffers) {
-        b.data = {static_cast<std::uint8_t*>(std::aligned_alloc(64, align(bytes, 64))), std::free};
-        if (b.data == nullptr)
-            return 0;
-        // Rows past the picture are never shown but are compared: defined.
-        std::memset(b.data.get(), 0, bytes);
-        b.locked = false;
-    }
+    unsigned pitch[3] = {align(*width, 64), align((*width + 1) / 2, 64), 0};
+    pitch[2] = pitch[1];
+    const unsigned rows[3] = {align(*height, 16), align((*height + 1) / 2, 8),
+                              align((*height + 1) / 2, 8)};
+    // The engine copies each picture it shows into one of these and gives it back once shown.
+    if (!buffers.reset(engineBuffers, pitch, rows))
+        return 0;
     for (int p = 0; p < 3; ++p) {
         pitches[p] = pitch[p];
         lines[p] = rows[p];
     }
-    lastShown = -1;
     {
         const QMutexLocker locked(&mutex);
         shape = next;
     }
-    // The engine's pool: what its converter and its subtitle blending take at once.
-    return bufferCount - 1;
+    return engineBuffers;
 }
 
 void* PictureSink::lock(void** planes) {
-    // Any buffer but the one shown, which the next picture is compared with.
-    int index = -1;
-    for (int i = 0; i < bufferCount && index < 0; ++i)
-        if (!buffers[std::size_t(i)].locked && i != lastShown)
-            index = i;
-    if (index < 0) { // the engine holds all the others: forget the one shown
-        index = lastShown;
-        lastShown = -1;
-    }
-    Buffer& b = buffers[std::size_t(index)];
-    b.locked = true;
+    std::uint8_t* taken[3] = {};
+    const int index = buffers.take(taken);
     for (int p = 0; p < 3; ++p)
-        planes[p] = b.data.get() + planeOffset[p];
+        planes[p] = taken[p];
     return reinterpret_cast<void*>(std::intptr_t(index + 1));
 }
 
 void PictureSink::unlock(void* id) {
-    const auto index = int(reinterpret_cast<std::intptr_t>(id)) - 1;
-    if (index >= 0 && index < bufferCount)
-        buffers[std::size_t(index)].locked = false;
-}
-
-const std::uint8_t* PictureSink::plane(int index, int p) const {
-    return buffers[std::size_t(index)].data.get() + planeOffset[p];
-}
-
-bool PictureSink::samePicture(int a, int b) const {
-    if (a == b)
-        return true;
-    // Whole planes, padding included: setup zeroes it and the engine writes the same into it.
-    for (int p = 0; p < 3; ++p)
-        if (std::memcmp(plane(a, p), plane(b, p), std::size_t(pitch[p]) * rows[p]) != 0)
-            return false;
-    return true;
+    buffers.giveBack(int(reinterpret_cast<std::intptr_t>(id)) - 1);
 }
 
 PictureSink::Target PictureSink::target() const {
@@ -329,11 +292,10 @@ PictureSink::Target PictureSink::target() const {
 
 void PictureSink::display(void* id) {
     const auto index = int(reinterpret_cast<std::intptr_t>(id)) - 1;
-    if (index < 0 || index >= bufferCount || buffers[std::size_t(index)].data == nullptr)
+    if (index < 0 || index >= buffers.count())
         return;
     const Target t = target();
-    const bool same = lastShown >= 0 && samePicture(index, lastShown);
-    lastShown = index;
+    const bool same = buffers.showAndCompare(index);
     if (same && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
         const int repeats = repeated.fetch_add(1) + 1;
         if (repeats % 10 == 0)
@@ -365,8 +327,9 @@ void PictureSink::scale(int index, QImage& into) {
         const QMutexLocker locked(&mutex);
         return QSize(shape.width, shape.height);
     }();
-    const std::uint8_t* const planes[3] = {plane(index, 0), plane(index, 1), plane(index, 2)};
-    const int pitches[3] = {int(pitch[0]), int(pitch[1]), int(pitch[2])};
+    const std::uint8_t* const planes[3] = {buffers.plane(index, 0), buffers.plane(index, 1),
+                                           buffers.plane(index, 2)};
+    const int pitches[3] = {int(buffers.pitch(0)), int(buffers.pitch(1)), int(buffers.pitch(2))};
     scaler.scale(planes, pitches, from, into);
 }
 
@@ -395,7 +358,7 @@ void PictureSink::convertForGui(int index, const Target& t) {
             break;
         }
     if (image == nullptr) { // the GUI thread has not painted yet: this picture waits
-        lastShown = -1;
+        buffers.forgetShown();
         return;
     }
     if (image->size() != t.place.size())
@@ -410,9 +373,7 @@ void PictureSink::convertForGui(int index, const Target& t) {
 }
 
 void PictureSink::cleanup() {
-    for (Buffer& b : buffers)
-        b.locked = false;
-    lastShown = -1;
+    buffers.clear();
     lastPlace = QRect();
     {
         const QMutexLocker locked(&imageMutex);

@@ -7,13 +7,14 @@
 // player (a remote display), the finished image goes to the GUI thread, which paints it.
 //
 // Threads:
-// - The engine's picture thread (libvlc's vout thread) calls the setup, lock, unlock, display
-//   and cleanup callbacks. It alone touches the picture buffers and the scaler; it converts in
-//   display, when the engine says to show a picture, writes the track note into the image and
-//   puts it on the window itself (shared memory) or hands it to the GUI thread with a queued
-//   invocation on this object (the fallback). A picture equal to the last one shown, for the
-//   same window size and note, is only compared: the engine shows a paused picture again
-//   every 80 ms.
+// - The engine's picture thread (libvlc's vout thread) calls the setup, display and cleanup
+//   callbacks; lock and unlock come from whichever engine thread takes or releases a picture
+//   (that thread, in libvlc 3) and only touch `buffers`, which has a lock of its own. The picture
+//   thread alone uses the scaler; it converts in display, when the engine says to show a picture,
+//   writes the track note into the image and puts it on the window itself (shared memory) or hands
+//   it to the GUI thread with a queued invocation on this object (the fallback). A picture the
+//   engine shows again (paused, every 80 ms) costs no conversion: its fingerprint matches the last
+//   one shown.
 // - The GUI thread tells the sink the window, its size, the media and the note, and paints
 //   the window when Qt asks (exposed, resized): the bars beside the picture and the last
 //   image. Nothing is done there for a new picture beyond painting a handed-over image.
@@ -26,6 +27,7 @@
 // outlives them when it is destroyed after the player.
 
 #include "platform/ShmImage.h"
+#include "playback/PictureBuffers.h"
 #include "playback/PicturePlace.h"
 #include "playback/PictureScaler.h"
 
@@ -78,17 +80,15 @@ public:
     // Tests: called on the picture thread once a picture is on the screen (shared memory).
     std::function<void(const QImage&)> shownHook;
 
-    static constexpr int bufferCount = 3; // the one shown, and what the engine may hold
-    static constexpr int imageCount = 3;  // handed-over images: painted, queued, being written
+    // Buffers offered to the engine, as many as it asks for when it copies pictures into
+    // them; it takes one at a time to show, and the others cost no memory.
+    static constexpr int engineBuffers = 3;
+    static constexpr int imageCount = 3; // handed-over images: painted, queued, being written
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Buffer {
-        std::unique_ptr<std::uint8_t[], void (*)(void*)> data{nullptr, nullptr};
-        bool locked = false;
-    };
     // What a conversion needs to know of the GUI's side, read at once under the mutex.
     struct Target {
         QRect place; // in device pixels
@@ -106,11 +106,9 @@ private:
     void display(void* id);
     void cleanup();
     Target target() const;
-    bool samePicture(int a, int b) const;
     void scale(int index, QImage& into);
     void convertShared(int index, const Target& t);
     void convertForGui(int index, const Target& t);
-    const std::uint8_t* plane(int index, int p) const;
 
     // The GUI thread's side.
     void take(const QImage& image);
@@ -135,11 +133,7 @@ private:
     QRect sharedPlace;         // guarded by imageMutex: where it was put
 
     // Picture thread only.
-    std::array<Buffer, bufferCount> buffers;
-    unsigned pitch[3] = {};
-    unsigned rows[3] = {};
-    std::size_t planeOffset[3] = {};
-    int lastShown = -1;
+    PictureBuffers buffers; // its own lock: the engine's decoder threads take and give back
     QRect lastPlace;
     int lastNoteVersion = 0;
     std::array<QImage, imageCount> images;
