@@ -108,9 +108,11 @@ std::uint64_t PictureBuffers::fingerprint(const std::uint8_t* const planes[3],
     return h;
 }
 
-bool PictureBuffers::showAndCompare(int index) {
-    if (index < 0 || index >= count())
+bool PictureBuffers::showAndCompare(int index, bool look) {
+    if (!look || index < 0 || index >= count()) {
+        shownKnown = false;
         return false;
+    }
     const std::uint8_t* const planes[3] = {plane(index, 0), plane(index, 1), plane(index, 2)};
     // Whole planes, padding included: mapped memory starts zeroed, and the engine writes the
     // same into the padding of equal pictures.

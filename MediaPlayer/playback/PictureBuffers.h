@@ -2,7 +2,7 @@
 
 // The picture buffers the engine copies the pictures it shows into, for the player's own
 // picture output, and what tells a picture shown again from a new one: the engine shows a
-// paused picture again every 80 ms, and the sink converts only a new one. Each picture shown
+// paused picture again every 80 ms, and the sink converts only a new one. A picture shown
 // leaves a 64-bit fingerprint of its planes rather than its buffer, so the engine can copy
 // the next into the same buffer and one buffer is all the memory it keeps busy.
 //
@@ -35,8 +35,10 @@ public:
     void giveBack(int index);
 
     // Picture thread. Whether buffer index holds the same picture as the one shown last; it
-    // is the one shown last from now on either way.
-    bool showAndCompare(int index);
+    // is the one shown last from now on either way. Without a look (look false) it is taken
+    // as new, and the next cannot be found the same: playing, when the pictures come too fast
+    // for any to be shown again, that saves reading each whole.
+    bool showAndCompare(int index, bool look = true);
     // Forgets the picture shown, so the next is taken as new.
     void forgetShown() { shownKnown = false; }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -295,7 +296,13 @@ void PictureSink::display(void* id) {
     if (index < 0 || index >= buffers.count())
         return;
     const Target t = target();
-    const bool same = buffers.showAndCompare(index);
+    // The engine shows a picture again only when no new one came for 80 ms: pictures that
+    // come faster are new, and are not read for a fingerprint (a tenth of a millisecond or
+    // more each, 720p). The first picture shown again after them is converted once more.
+    const auto now = std::chrono::steady_clock::now();
+    const bool mayRepeat = now - lastDisplay >= std::chrono::milliseconds(60);
+    lastDisplay = now;
+    const bool same = buffers.showAndCompare(index, mayRepeat);
     if (same && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
         const int repeats = repeated.fetch_add(1) + 1;
         if (repeats % 10 == 0)

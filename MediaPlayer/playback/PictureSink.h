@@ -14,7 +14,7 @@
 //   writes the track note into the image and puts it on the window itself (shared memory) or hands
 //   it to the GUI thread with a queued invocation on this object (the fallback). A picture the
 //   engine shows again (paused, every 80 ms) costs no conversion: its fingerprint matches the last
-//   one shown.
+//   one shown. Pictures coming faster than that (playing) are new and go unread.
 // - The GUI thread tells the sink the window, its size, the media and the note, and paints
 //   the window when Qt asks (exposed, resized): the bars beside the picture and the last
 //   image. Nothing is done there for a new picture beyond painting a handed-over image.
@@ -40,6 +40,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,7 @@ private:
     PictureBuffers buffers; // its own lock: the engine's decoder threads take and give back
     QRect lastPlace;
     int lastNoteVersion = 0;
+    std::chrono::steady_clock::time_point lastDisplay;
     std::array<QImage, imageCount> images;
     PictureScaler scaler;
 

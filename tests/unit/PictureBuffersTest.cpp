@@ -70,6 +70,12 @@ TEST(PictureBuffersTest, APictureShownAgainIsKnownWhereverItIsCopied) {
     buffers.showAndCompare(copy.index);
     buffers.forgetShown();
     EXPECT_FALSE(buffers.showAndCompare(copy.index)) << "forgotten, the picture is new again";
+
+    // Shown without a look (playing), a picture is new and the next cannot match it; the one
+    // after that, looked at, matches again.
+    EXPECT_FALSE(buffers.showAndCompare(copy.index, false));
+    EXPECT_FALSE(buffers.showAndCompare(copy.index));
+    EXPECT_TRUE(buffers.showAndCompare(copy.index));
 }
 
 // Planes whose length is no whole number of words, and planes that trade places.
