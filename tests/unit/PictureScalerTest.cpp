@@ -3,6 +3,8 @@
 #include "NamedCases.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -17,32 +19,51 @@ struct ScaleCase {
 
 class PictureScalerTest : public testing::TestWithParam<ScaleCase> {};
 
-// The converter's fast path writes rows in groups of pixels: every pixel of every row must
-// come out, at any width, and the colour must be the picture's.
-TEST_P(PictureScalerTest, WritesEveryPixelInThePicturesColour) {
-    const ScaleCase& c = GetParam();
-    const int lumaPitch = (c.from.width() + 63) / 64 * 64;
-    const int chromaPitch = ((c.from.width() + 1) / 2 + 63) / 64 * 64;
-    const int chromaRows = (c.from.height() + 1) / 2;
-    // Limited-range mid grey with no colour.
-    std::vector<std::uint8_t> y(std::size_t(lumaPitch * c.from.height()), 126);
-    std::vector<std::uint8_t> u(std::size_t(chromaPitch * chromaRows), 128);
-    std::vector<std::uint8_t> v(u);
-    const std::uint8_t* const planes[3] = {y.data(), u.data(), v.data()};
-    const int pitches[3] = {lumaPitch, chromaPitch, chromaPitch};
+// A picture in limited-range mid grey with no colour, in planes with rows of whole 64 bytes.
+struct GreyPicture {
+    explicit GreyPicture(QSize size)
+        : lumaPitch((size.width() + 63) / 64 * 64),
+          chromaPitch(((size.width() + 1) / 2 + 63) / 64 * 64),
+          y(std::size_t(lumaPitch * size.height()), 126),
+          u(std::size_t(chromaPitch * ((size.height() + 1) / 2)), 128), v(u) {}
+    int lumaPitch;
+    int chromaPitch;
+    std::vector<std::uint8_t> y, u, v;
+    const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    int pitches[3] = {lumaPitch, chromaPitch, chromaPitch};
+};
 
-    QImage image = PictureScaler::makeImage(c.to);
-    ASSERT_FALSE(image.isNull());
-    image.fill(QColor(255, 0, 255));
-    PictureScaler scaler;
-    ASSERT_TRUE(scaler.scale(planes, pitches, c.from, image));
+// Every pixel written, in the picture's colour; the first one off is reported.
+testing::AssertionResult allMidGrey(const QImage& image) {
     for (int row = 0; row < image.height(); ++row)
         for (int column = 0; column < image.width(); ++column) {
             const QRgb pixel = image.pixel(column, row);
-            ASSERT_NEAR(qRed(pixel), 128, 3) << column << "," << row;
-            ASSERT_NEAR(qGreen(pixel), 128, 3) << column << "," << row;
-            ASSERT_NEAR(qBlue(pixel), 128, 3) << column << "," << row;
+            for (const int channel : {qRed(pixel), qGreen(pixel), qBlue(pixel)})
+                if (std::abs(channel - 128) > 3)
+                    return testing::AssertionFailure()
+                           << "pixel " << column << "," << row << " is " << std::hex << pixel;
         }
+    return testing::AssertionSuccess();
+}
+
+// The converters write rows in groups of pixels: every pixel of every row must come out, at
+// any width, and the colour must be the picture's, whichever way the picture is scaled.
+TEST_P(PictureScalerTest, WritesEveryPixelInThePicturesColour) {
+    const ScaleCase& c = GetParam();
+    const GreyPicture picture(c.from);
+    for (const auto passes :
+         {PictureScaler::Passes::One, PictureScaler::Passes::Two, PictureScaler::Passes::Cheaper}) {
+        SCOPED_TRACE(int(passes));
+        QImage image = PictureScaler::makeImage(c.to);
+        ASSERT_FALSE(image.isNull());
+        PictureScaler scaler(passes);
+        // The cheaper way is found over the first pictures: each of them is whole too.
+        for (int n = 0; n <= 2 * PictureScaler::trialsEach; ++n) {
+            image.fill(QColor(255, 0, 255));
+            ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, c.from, image));
+            ASSERT_TRUE(allMidGrey(image)) << "picture " << n;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureScalerTest,
@@ -62,6 +83,29 @@ TEST(PictureScalerRows, RefusesRowsWithoutRoomForWholeGroups) {
     QImage tight(QSize(30, 20), QImage::Format_RGB32); // 120 bytes a row
     PictureScaler scaler;
     EXPECT_FALSE(scaler.scale(planes, pitches, QSize(64, 48), tight));
+}
+
+// Scaling to another size, the first pictures go each way in turn and the rest the way that
+// cost less; a new size starts over.
+TEST(PictureScalerPasses, TriesBothWaysThenKeepsToOne) {
+    const GreyPicture picture(QSize(320, 240));
+    QImage image = PictureScaler::makeImage(QSize(500, 375));
+    PictureScaler scaler;
+    std::vector<PictureScaler::Passes> ways;
+    for (int i = 0; i < 2 * PictureScaler::trialsEach + 4; ++i) {
+        ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, QSize(320, 240), image));
+        ways.push_back(scaler.lastPasses());
+    }
+    using P = PictureScaler::Passes;
+    for (int i = 0; i < 2 * PictureScaler::trialsEach; ++i)
+        EXPECT_EQ(ways[std::size_t(i)], i % 2 == 0 ? P::Two : P::One) << i;
+    const P kept = ways[2 * PictureScaler::trialsEach];
+    for (std::size_t i = 2 * PictureScaler::trialsEach; i < ways.size(); ++i)
+        EXPECT_EQ(ways[i], kept) << i;
+
+    QImage other = PictureScaler::makeImage(QSize(400, 300));
+    ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, QSize(320, 240), other));
+    EXPECT_EQ(scaler.lastPasses(), P::Two) << "a new size is timed anew";
 }
 
 } // namespace
