@@ -35,7 +35,8 @@ bool PictureBuffers::reset(int count, const unsigned pitchesIn[3], const unsigne
         planeBytes[p] = std::size_t(pitchesIn[p]) * lines[p];
         bytes += planeBytes[p];
     }
-    // Each buffer starts on a page of its own: the decoder wants its planes aligned.
+    // Each buffer starts on a page of its own, its planes on whole 64-byte lines (the rows
+    // are): the engine's copy and the scaler load them a vector at a time.
     const std::size_t each = pageAligned(bytes);
     if (count <= 0 || each == 0)
         return false;
