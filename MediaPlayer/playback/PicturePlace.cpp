@@ -17,6 +17,10 @@ QRect fitPicture(const PictureShape& picture, QSize window) {
         height = std::max<std::int64_t>(1, (width * aspectH + aspectW / 2) / aspectW);
     if (width % 2 != 0 && width > 1)
         width = width + 1 <= window.width() ? width + 1 : width - 1;
+    // An odd height keeps libswscale's colour conversion off its fast path too (1 ms
+    // against 0.2 ms a picture at 1110 x 625 against 1110 x 624).
+    if (height % 2 != 0 && height > 1)
+        height = height + 1 <= window.height() ? height + 1 : height - 1;
     const int w = int(width);
     const int h = int(height);
     return QRect((window.width() - w) / 2, (window.height() - h) / 2, w, h);

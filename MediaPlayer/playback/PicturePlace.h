@@ -10,8 +10,8 @@
 #include <QSize>
 
 // The picture's place in a window of the given size: the largest rectangle of the picture's
-// displayed aspect that fits, centred, of an even width where the window allows (the scaler
-// is several times slower on odd widths). Empty when either has no area.
+// displayed aspect that fits, centred, of an even width and height where the window allows
+// (the scaler is several times slower on odd ones). Empty when either has no area.
 QRect fitPicture(const PictureShape& picture, QSize window);
 
 // The shape of the pictures the engine hands over. offered: the size the engine offers (the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int align64(int value) {
     return (value + 63) / 64 * 64;
+}
+
+constexpr int align16(int value) {
+    return (value + 15) / 16 * 16;
 }
 
 // CPU time this thread has had, in milliseconds: what a picture cost, whoever else runs.
@@ -51,7 +56,13 @@ bool PictureScaler::prepare(QSize from, QSize to) {
     trials = 0;
     bestMs[0] = bestMs[1] = std::numeric_limits<double>::infinity();
     last = Passes::Cheaper;
-    converter = sws_getContext(to.width(), to.height(), AV_PIX_FMT_YUV420P, to.width(), to.height(),
+    // The colour conversion takes whole 16-pixel groups a row: at other widths libswscale
+    // leaves its fast loop for the rest of each row (0.43 against 0.12 ms a picture at 852
+    // against 864 pixels). The rows it reads and writes hold them (see scale). Not at an odd
+    // height: libswscale then takes its general path, which blends each pixel's colour with
+    // its neighbours', and the last pixels would take some from past the picture.
+    const int groups = to.height() % 2 == 0 ? align16(to.width()) : to.width();
+    converter = sws_getContext(groups, to.height(), AV_PIX_FMT_YUV420P, groups, to.height(),
                                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (converter == nullptr)
         return false;
@@ -86,6 +97,8 @@ bool PictureScaler::prepareResized() {
     resized = {static_cast<std::uint8_t*>(std::aligned_alloc(64, luma + 2 * chroma)), std::free};
     if (resized == nullptr)
         return false;
+    // The conversion reads the rows' last group whole: what is past the picture is defined.
+    std::memset(resized.get(), 0, luma + 2 * chroma);
     resizedPlane[0] = resized.get();
     resizedPlane[1] = resizedPlane[0] + luma;
     resizedPlane[2] = resizedPlane[1] + chroma;
@@ -122,8 +135,12 @@ bool PictureScaler::scale(const std::uint8_t* const planes[3], const int pitches
                           QImage& into) {
     // The converter writes rows in whole groups of pixels; a shorter row would lose its last
     // pixels.
-    if (from.isEmpty() || into.isNull() || into.bytesPerLine() < (into.width() + 15) / 16 * 64 ||
-        !prepare(from, into.size()))
+    // Converted straight from the planes, their rows are read to the last whole group too.
+    const bool sourceGroups = pitches[0] >= align16(from.width()) &&
+                              pitches[1] >= align16(from.width()) / 2 &&
+                              pitches[2] >= align16(from.width()) / 2;
+    if (from.isEmpty() || into.isNull() || into.bytesPerLine() < align16(into.width()) * 4 ||
+        (from == into.size() && !sourceGroups) || !prepare(from, into.size()))
         return false;
     const std::uint8_t* const source[4] = {planes[0], planes[1], planes[2], nullptr};
     const int sourcePitch[4] = {pitches[0], pitches[1], pitches[2], 0};

@@ -27,10 +27,11 @@ public:
     // An image to scale into: its rows hold whole 16-pixel groups, which the converter's
     // fast path needs to write every pixel (see also platform::ShmImage).
     static QImage makeImage(QSize size);
-    // planes and pitches: Y, U and V of a picture of the given size. into: a 32-bit image
-    // (Format_RGB32 or ARGB32) of the size wanted whose rows hold whole 16-pixel groups,
-    // written whole. false when libswscale could not be set up for the sizes or the rows are
-    // short.
+    // planes and pitches: Y, U and V of a picture of the given size; where it keeps its size,
+    // rows whose pitches hold whole 16-pixel groups (read whole, so what lies past the
+    // picture must be defined). into: a 32-bit image (Format_RGB32 or ARGB32) of the size
+    // wanted whose rows hold whole 16-pixel groups, written whole. false when libswscale
+    // could not be set up for the sizes or the rows are short.
     bool scale(const std::uint8_t* const planes[3], const int pitches[3], QSize from, QImage& into);
     // How the last picture of another size was scaled: One or Two (Cheaper before any).
     Passes lastPasses() const { return last; }

@@ -18,7 +18,7 @@ struct FitCase {
 
 class PicturePlaceTest : public testing::TestWithParam<FitCase> {};
 
-TEST_P(PicturePlaceTest, FitsCentredWithTheDisplayedAspectAndAnEvenWidth) {
+TEST_P(PicturePlaceTest, FitsCentredWithTheDisplayedAspectAndEvenSides) {
     const FitCase& c = GetParam();
     const QRect fitted = fitPicture(c.picture, c.window);
     EXPECT_EQ(fitted, c.expected);
@@ -31,6 +31,9 @@ TEST_P(PicturePlaceTest, FitsCentredWithTheDisplayedAspectAndAnEvenWidth) {
     if (c.window.width() > 1) {
         EXPECT_EQ(fitted.width() % 2, 0);
     }
+    if (c.window.height() > 1 && fitted.height() > 1) {
+        EXPECT_EQ(fitted.height() % 2, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,11 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"HdOnSmallLaptop", {1280, 720}, {1366, 768}, {0, 0, 1366, 768}},
                     // 1813 x 1020 would be odd: one pixel wider.
                     FitCase{"HdOddWidthMadeEven", {1280, 720}, {1920, 1020}, {53, 0, 1814, 1020}},
+                    // 1111 x 625 would be odd both ways: one pixel less each.
+                    FitCase{"HdOddSidesMadeEven", {1280, 720}, {1111, 625}, {0, 0, 1110, 624}},
                     FitCase{"HdInTallWindow", {1280, 720}, {640, 1000}, {0, 320, 640, 360}},
                     // 16:9 on screen from 720 x 576 with samples 64:45 wide.
                     FitCase{"Anamorphic", {720, 576, 64, 45}, {1920, 1080}, {0, 0, 1920, 1080}},
-                    FitCase{
-                        "AnamorphicIn4By3", {720, 576, 64, 45}, {800, 600}, {0, 75, 800, 450}},
+                    FitCase{"AnamorphicIn4By3", {720, 576, 64, 45}, {800, 600}, {0, 75, 800, 450}},
                     // A turned phone video, upright: taller than wide.
                     FitCase{"Portrait", {1080, 1920}, {1920, 1080}, {656, 0, 608, 1080}},
                     FitCase{"OneByOne", {1, 1}, {1920, 1080}, {420, 0, 1080, 1080}},
@@ -82,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"QuarterTurn", {738, 1280}, {1280, 720}, 1, 1, true, {720, 1280, 1, 1}},
         ShapeCase{"QuarterTurnWide", {578, 720}, {720, 576}, 64, 45, true, {576, 720, 45, 64}},
         ShapeCase{"NoTrackSize", {320, 240}, {0, 0}, 0, 0, false, {320, 240, 1, 1}},
-        ShapeCase{
-            "TrackLargerThanOffered", {320, 240}, {640, 480}, 1, 1, false, {320, 240, 1, 1}}),
+        ShapeCase{"TrackLargerThanOffered", {320, 240}, {640, 480}, 1, 1, false, {320, 240, 1, 1}}),
     caseName);
 
 } // namespace

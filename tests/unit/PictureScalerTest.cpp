@@ -83,6 +83,13 @@ TEST(PictureScalerRows, RefusesRowsWithoutRoomForWholeGroups) {
     QImage tight(QSize(30, 20), QImage::Format_RGB32); // 120 bytes a row
     PictureScaler scaler;
     EXPECT_FALSE(scaler.scale(planes, pitches, QSize(64, 48), tight));
+
+    // Converted at its own size, a picture's rows are read in whole groups too.
+    QImage roomy = PictureScaler::makeImage(QSize(30, 20));
+    const int tightPitches[3] = {30, 15, 15};
+    EXPECT_FALSE(scaler.scale(planes, tightPitches, QSize(30, 20), roomy));
+    const int groupPitches[3] = {32, 16, 16};
+    EXPECT_TRUE(scaler.scale(planes, groupPitches, QSize(30, 20), roomy));
 }
 
 // Scaling to another size, the first pictures go each way in turn and the rest the way that
