@@ -1,12 +1,12 @@
 #pragma once
 
 // Converts an 8-bit 4:2:0 picture to a 32-bit image of another size with libswscale (fast
-// bilinear), in one pass or in two: the planes scaled as they are, then converted at the new
-// size. libswscale has fast paths for both steps of two passes, and most sizes cost about
-// half as much so (1.2 ms against 2.1 ms a picture from 1280 x 720 to 1920 x 1080); at some
-// widths one pass costs less (1250 x 703: 1.5 against 1.9 ms). Which does is libswscale's
-// business, so for each pair of sizes the scaler times the first pictures both ways, on the
-// thread's own clock, and keeps to the cheaper. Not thread-safe: one thread uses it.
+// bilinear). In two passes: the planes are scaled as they are, then converted at the new
+// size. libswscale has fast paths for both, and none for scaling into packed pixels at once,
+// which costs about twice as much (3.1 against 1.5 ms a picture from 1280 x 720 to
+// 1920 x 1080, 1.2 against 0.7 ms to 1110 x 624), where the new size has an even height (see
+// PicturePlace); at an odd one the conversion leaves its fast path and the two passes cost
+// more than one. Not thread-safe: one thread uses it.
 
 #include <QImage>
 #include <QSize>
@@ -17,9 +17,7 @@ struct SwsContext;
 
 class PictureScaler {
 public:
-    enum class Passes { Cheaper, One, Two };
-    // passes: the cheaper of the two as timed, or one way always (tests).
-    explicit PictureScaler(Passes passes = Passes::Cheaper) : passes(passes) {}
+    PictureScaler() = default;
     ~PictureScaler();
     PictureScaler(const PictureScaler&) = delete;
     PictureScaler& operator=(const PictureScaler&) = delete;
@@ -33,32 +31,12 @@ public:
     // wanted whose rows hold whole 16-pixel groups, written whole. false when libswscale
     // could not be set up for the sizes or the rows are short.
     bool scale(const std::uint8_t* const planes[3], const int pitches[3], QSize from, QImage& into);
-    // How the last picture of another size was scaled: One or Two (Cheaper before any).
-    Passes lastPasses() const { return last; }
-    // Once the cheaper way is known for the sizes prepared: what a picture cost each way at
-    // best, in milliseconds of the thread's time; both 0 until then.
-    struct Costs {
-        double oneMs = 0;
-        double twoMs = 0;
-    };
-    Costs costs() const;
-    // Pictures timed each way before the scaler keeps to the cheaper.
-    static constexpr int trialsEach = 3;
 
 private:
     bool prepare(QSize from, QSize to);
-    bool prepareResized();
-    void scaleInTwo(const std::uint8_t* const source[4], const int sourcePitch[4], QSize from,
-                    std::uint8_t* const destination[4], const int destinationPitch[4]);
-    Passes choose();
 
-    const Passes passes;
-    Passes last = Passes::Cheaper;
     SwsContext* resizer = nullptr;   // 4:2:0 to 4:2:0 at the new size; none when it is the same
     SwsContext* converter = nullptr; // 4:2:0 to 32-bit, at the new size
-    SwsContext* direct = nullptr;    // 4:2:0 to 32-bit at the new size at once; none when the same
-    int trials = 0;                  // pictures timed for the sizes prepared
-    double bestMs[2] = {};           // the cheapest picture each way, one pass then two
     QSize preparedFrom;
     QSize preparedTo;
     std::unique_ptr<std::uint8_t[], void (*)(void*)> resized{nullptr, nullptr};

@@ -338,24 +338,6 @@ void PictureSink::scale(int index, QImage& into) {
                                            buffers.plane(index, 2)};
     const int pitches[3] = {int(buffers.pitch(0)), int(buffers.pitch(1)), int(buffers.pitch(2))};
     scaler.scale(planes, pitches, from, into);
-    // Said once a size, when the scaler has timed both ways.
-    const PictureScaler::Costs costs = scaler.costs();
-    if (costs.oneMs > 0 && !costsSaid) {
-        costsSaid = true;
-        const bool one = costs.oneMs < costs.twoMs; // the way the scaler keeps to
-        platform::debugOutput(
-            QStringLiteral("picture sink: %1x%2 scaled in %3 pass%4, %5 ms a picture against %6")
-                .arg(into.width())
-                .arg(into.height())
-                .arg(one ? QStringLiteral("one") : QStringLiteral("two"))
-                .arg(one ? QString() : QStringLiteral("es"))
-                .arg(one ? costs.oneMs : costs.twoMs, 0, 'f', 2)
-                .arg(one ? costs.twoMs : costs.oneMs, 0, 'f', 2)
-                .toUtf8()
-                .constData());
-    } else if (costs.oneMs == 0) {
-        costsSaid = false;
-    }
 }
 
 void PictureSink::convertShared(int index, const Target& t) {

@@ -140,7 +140,6 @@ private:
     std::chrono::steady_clock::time_point lastDisplay;
     std::array<QImage, imageCount> images;
     PictureScaler scaler;
-    bool costsSaid = false; // the scaler's choice for the size written to the debug log
 
     std::atomic<int> converted{0};
     std::atomic<int> repeated{0};

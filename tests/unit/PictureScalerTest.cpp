@@ -47,23 +47,16 @@ testing::AssertionResult allMidGrey(const QImage& image) {
 }
 
 // The converters write rows in groups of pixels: every pixel of every row must come out, at
-// any width, and the colour must be the picture's, whichever way the picture is scaled.
+// any width, and the colour must be the picture's.
 TEST_P(PictureScalerTest, WritesEveryPixelInThePicturesColour) {
     const ScaleCase& c = GetParam();
     const GreyPicture picture(c.from);
-    for (const auto passes :
-         {PictureScaler::Passes::One, PictureScaler::Passes::Two, PictureScaler::Passes::Cheaper}) {
-        SCOPED_TRACE(int(passes));
-        QImage image = PictureScaler::makeImage(c.to);
-        ASSERT_FALSE(image.isNull());
-        PictureScaler scaler(passes);
-        // The cheaper way is found over the first pictures: each of them is whole too.
-        for (int n = 0; n <= 2 * PictureScaler::trialsEach; ++n) {
-            image.fill(QColor(255, 0, 255));
-            ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, c.from, image));
-            ASSERT_TRUE(allMidGrey(image)) << "picture " << n;
-        }
-    }
+    QImage image = PictureScaler::makeImage(c.to);
+    ASSERT_FALSE(image.isNull());
+    image.fill(QColor(255, 0, 255));
+    PictureScaler scaler;
+    ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, c.from, image));
+    EXPECT_TRUE(allMidGrey(image));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureScalerTest,
@@ -90,29 +83,6 @@ TEST(PictureScalerRows, RefusesRowsWithoutRoomForWholeGroups) {
     EXPECT_FALSE(scaler.scale(planes, tightPitches, QSize(30, 20), roomy));
     const int groupPitches[3] = {32, 16, 16};
     EXPECT_TRUE(scaler.scale(planes, groupPitches, QSize(30, 20), roomy));
-}
-
-// Scaling to another size, the first pictures go each way in turn and the rest the way that
-// cost less; a new size starts over.
-TEST(PictureScalerPasses, TriesBothWaysThenKeepsToOne) {
-    const GreyPicture picture(QSize(320, 240));
-    QImage image = PictureScaler::makeImage(QSize(500, 375));
-    PictureScaler scaler;
-    std::vector<PictureScaler::Passes> ways;
-    for (int i = 0; i < 2 * PictureScaler::trialsEach + 4; ++i) {
-        ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, QSize(320, 240), image));
-        ways.push_back(scaler.lastPasses());
-    }
-    using P = PictureScaler::Passes;
-    for (int i = 0; i < 2 * PictureScaler::trialsEach; ++i)
-        EXPECT_EQ(ways[std::size_t(i)], i % 2 == 0 ? P::Two : P::One) << i;
-    const P kept = ways[2 * PictureScaler::trialsEach];
-    for (std::size_t i = 2 * PictureScaler::trialsEach; i < ways.size(); ++i)
-        EXPECT_EQ(ways[i], kept) << i;
-
-    QImage other = PictureScaler::makeImage(QSize(400, 300));
-    ASSERT_TRUE(scaler.scale(picture.planes, picture.pitches, QSize(320, 240), other));
-    EXPECT_EQ(scaler.lastPasses(), P::Two) << "a new size is timed anew";
 }
 
 } // namespace
