@@ -80,8 +80,9 @@ const std::uint8_t* PictureBuffers::plane(int index, int p) const {
 
 std::uint64_t PictureBuffers::fingerprint(const std::uint8_t* const planes[3],
                                           const std::size_t bytes[3]) {
-    // Four lanes of multiply and shift over 64-bit words, each plane's length mixed in: about
-    // a tenth of a millisecond for a 720p picture, as fast as comparing it with another.
+    // Four lanes of multiply and shift over 64-bit words, each plane's length mixed in: for a
+    // 720p picture 0.1 ms from the cache and about 0.25 ms as the engine's copy leaves it,
+    // about what comparing it with another picture costs.
     constexpr std::uint64_t prime = 0x9FB21C651E98DF25ull;
     std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
                              0x27D4EB2F165667C5ull};

@@ -87,9 +87,8 @@ QImage PictureScaler::makeImage(QSize size) {
 
 bool PictureScaler::scale(const std::uint8_t* const planes[3], const int pitches[3], QSize from,
                           QImage& into) {
-    // The converter writes rows in whole groups of pixels; a shorter row would lose its last
-    // pixels.
-    // Converted straight from the planes, their rows are read to the last whole group too.
+    // The converter writes rows in whole groups of pixels, so a shorter row would lose its
+    // last pixels; converting straight from the planes, it reads their rows so too.
     const bool sourceGroups = pitches[0] >= align16(from.width()) &&
                               pitches[1] >= align16(from.width()) / 2 &&
                               pitches[2] >= align16(from.width()) / 2;

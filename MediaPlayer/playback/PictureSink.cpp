@@ -297,8 +297,8 @@ void PictureSink::display(void* id) {
         return;
     const Target t = target();
     // The engine shows a picture again only when no new one came for 80 ms: pictures that
-    // come faster are new, and are not read for a fingerprint (a tenth of a millisecond or
-    // more each, 720p). The first picture shown again after them is converted once more.
+    // come faster are new, and are not read for a fingerprint (about 0.25 ms each,
+    // 720p). The first picture shown again after them is converted once more.
     const auto now = std::chrono::steady_clock::now();
     const bool mayRepeat = now - lastDisplay >= std::chrono::milliseconds(60);
     lastDisplay = now;

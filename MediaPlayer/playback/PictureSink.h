@@ -134,7 +134,7 @@ private:
     QRect sharedPlace;         // guarded by imageMutex: where it was put
 
     // Picture thread only.
-    PictureBuffers buffers; // its own lock: the engine's decoder threads take and give back
+    PictureBuffers buffers; // with its own lock, for lock and unlock
     QRect lastPlace;
     int lastNoteVersion = 0;
     std::chrono::steady_clock::time_point lastDisplay;
