@@ -24,8 +24,9 @@ PictureScaler::~PictureScaler() {
     sws_freeContext(converter);
 }
 
-bool PictureScaler::prepare(QSize from, QSize to) {
-    if (from == preparedFrom && to == preparedTo && converter != nullptr)
+bool PictureScaler::prepare(QSize from, QSize to, const PictureColour& colour) {
+    if (from == preparedFrom && to == preparedTo && colour == preparedColour &&
+        converter != nullptr)
         return true;
     sws_freeContext(resizer);
     sws_freeContext(converter);
@@ -33,6 +34,7 @@ bool PictureScaler::prepare(QSize from, QSize to) {
     resized.reset();
     preparedFrom = from;
     preparedTo = to;
+    preparedColour = colour;
     if (from != to) {
         resizer =
             sws_getContext(from.width(), from.height(), AV_PIX_FMT_YUV420P, to.width(), to.height(),
@@ -65,10 +67,20 @@ bool PictureScaler::prepare(QSize from, QSize to) {
                                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (converter == nullptr)
         return false;
-    // Files that do not say take BT.709 above standard definition and BT.601 up to it, as
-    // the engine's OpenGL output does; limited range in, full range out.
-    const int space = from.height() > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    sws_setColorspaceDetails(converter, sws_getCoefficients(space), 0,
+    // The file's matrix and range; full range out. The resizer keeps the numbers as they are.
+    int space = SWS_CS_ITU601;
+    switch (colourMatrixFor(colour, from.height())) {
+    case ColourMatrix::bt601:
+        space = SWS_CS_ITU601;
+        break;
+    case ColourMatrix::bt709:
+        space = SWS_CS_ITU709;
+        break;
+    case ColourMatrix::bt2020:
+        space = SWS_CS_BT2020;
+        break;
+    }
+    sws_setColorspaceDetails(converter, sws_getCoefficients(space), colour.fullRange ? 1 : 0,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     return true;
 }
@@ -86,14 +98,14 @@ QImage PictureScaler::makeImage(QSize size) {
 }
 
 bool PictureScaler::scale(const std::uint8_t* const planes[3], const int pitches[3], QSize from,
-                          QImage& into) {
+                          QImage& into, const PictureColour& colour) {
     // The converter writes rows in whole groups of pixels, so a shorter row would lose its
     // last pixels; converting straight from the planes, it reads their rows so too.
     const bool sourceGroups = pitches[0] >= align16(from.width()) &&
                               pitches[1] >= align16(from.width()) / 2 &&
                               pitches[2] >= align16(from.width()) / 2;
     if (from.isEmpty() || into.isNull() || into.bytesPerLine() < align16(into.width()) * 4 ||
-        (from == into.size() && !sourceGroups) || !prepare(from, into.size()))
+        (from == into.size() && !sourceGroups) || !prepare(from, into.size(), colour))
         return false;
     const std::uint8_t* source[4] = {planes[0], planes[1], planes[2], nullptr};
     int sourcePitch[4] = {pitches[0], pitches[1], pitches[2], 0};

@@ -1,5 +1,7 @@
 #include "playback/PictureSink.h"
 
+#include "playback/VideoTrack.h"
+
 #include "platform/Display.h"
 #include "platform/Shell.h"
 
@@ -20,36 +22,6 @@ namespace {
 
 constexpr unsigned align(unsigned value, unsigned to) {
     return (value + to - 1) / to * to;
-}
-
-// The track's size, sample aspect and whether it turns a quarter, as the media knows them.
-struct TrackFacts {
-    QSize size;
-    int sarNum = 0;
-    int sarDen = 0;
-    bool quarterTurn = false;
-};
-
-TrackFacts videoTrackOf(libvlc_media_t* media) {
-    TrackFacts facts;
-    if (media == nullptr)
-        return facts;
-    libvlc_media_track_t** tracks = nullptr;
-    const unsigned count = libvlc_media_tracks_get(media, &tracks);
-    for (unsigned i = 0; i < count; ++i) {
-        const libvlc_media_track_t* t = tracks[i];
-        if (t->i_type != libvlc_track_video || t->video == nullptr)
-            continue;
-        facts.size = QSize(int(t->video->i_width), int(t->video->i_height));
-        facts.sarNum = int(t->video->i_sar_num);
-        facts.sarDen = int(t->video->i_sar_den);
-        // The four orientations past bottom_right trade width and height.
-        facts.quarterTurn = t->video->i_orientation >= libvlc_video_orient_left_top;
-        break;
-    }
-    if (tracks != nullptr)
-        libvlc_media_tracks_release(tracks, count);
-    return facts;
 }
 
 // The track note at the picture's top left: white with a dark outline, readable on any
@@ -93,6 +65,11 @@ struct PictureSinkCallbacks {
         static_cast<PictureSink*>(opaque)->unlock(id);
     }
     static void display(void* opaque, void* id) { static_cast<PictureSink*>(opaque)->display(id); }
+    // On the engine's input thread, before the track's decoder hands over its first picture.
+    static void selected(const libvlc_event_t* event, void* opaque) {
+        static_cast<PictureSink*>(opaque)->engineSelected(event->u.media_player_es_changed.i_type,
+                                                          event->u.media_player_es_changed.i_id);
+    }
 };
 
 PictureSink::PictureSink(bool shareMemory) {
@@ -121,6 +98,31 @@ void PictureSink::attach(libvlc_media_player_t* player) {
                                PictureSinkCallbacks::display, this);
     libvlc_video_set_format_callbacks(player, PictureSinkCallbacks::setup,
                                       PictureSinkCallbacks::cleanup);
+    // Which video track plays, told by the engine's own event: asking the player from the
+    // picture thread could wait on a lock the GUI thread holds while it waits for that thread.
+    libvlc_event_attach(libvlc_media_player_event_manager(player), libvlc_MediaPlayerESSelected,
+                        PictureSinkCallbacks::selected, this);
+}
+
+void PictureSink::engineSelected(int type, int id) {
+    if (type != libvlc_track_video || id < 0)
+        return;
+    const QMutexLocker locked(&mutex);
+    if (id == playingVideoId)
+        return;
+    playingVideoId = id;
+    ++factsVersion;
+}
+
+void PictureSink::setStreamFacts(std::vector<VideoStreamFacts> facts) {
+    const QMutexLocker locked(&mutex);
+    streamFacts = std::move(facts);
+    ++factsVersion;
+}
+
+PictureColour PictureSink::pictureColour() const {
+    const QMutexLocker locked(&mutex);
+    return colour;
 }
 
 void PictureSink::setMedia(libvlc_media_t* next) {
@@ -131,6 +133,9 @@ void PictureSink::setMedia(libvlc_media_t* next) {
         const QMutexLocker locked(&mutex);
         before = media;
         media = next;
+        playingVideoId = -1;
+        streamFacts.clear();
+        ++factsVersion;
     }
     if (before != nullptr)
         libvlc_media_release(before);
@@ -235,25 +240,22 @@ bool PictureSink::eventFilter(QObject* watched, QEvent* event) {
 
 unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
                             unsigned* lines) {
-    libvlc_media_t* current = nullptr;
-    {
-        const QMutexLocker locked(&mutex);
-        current = media;
-        if (current != nullptr)
-            libvlc_media_retain(current);
-    }
-    const TrackFacts track = videoTrackOf(current);
-    if (current != nullptr)
-        libvlc_media_release(current);
     // Asking for the picture's visible size rather than the decoder's aligned buffer leaves
     // the engine a plain copy to make between the two, never a scaling: its video memory
     // output takes the whole size asked as the visible picture.
-    const PictureShape next = uprightShape(QSize(int(*width), int(*height)), track.size,
-                                           track.sarNum, track.sarDen, track.quarterTurn);
+    offered = QSize(int(*width), int(*height));
+    // Full-range pictures stay so: asked for as I420, the engine would hand them over
+    // unchanged and the picture would be read as limited range.
+    engineFullRange = std::memcmp(chroma, "J420", 4) == 0;
+    learnTrack(true);
+    const PictureShape next = [this] {
+        const QMutexLocker locked(&mutex);
+        return shape;
+    }();
     if (next.isEmpty())
         return 0;
     // 8-bit 4:2:0 whatever the file holds (10-bit, 4:4:4): the engine converts the others.
-    std::memcpy(chroma, "I420", 4);
+    std::memcpy(chroma, engineFullRange ? "J420" : "I420", 4);
     *width = unsigned(next.width);
     *height = unsigned(next.height);
     unsigned pitch[3] = {align(*width, 64), align((*width + 1) / 2, 64), 0};
@@ -267,11 +269,48 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
         pitches[p] = pitch[p];
         lines[p] = rows[p];
     }
+    return engineBuffers;
+}
+
+void PictureSink::learnTrack(bool atSetup) {
+    libvlc_media_t* current = nullptr;
+    int playing = -1;
+    std::vector<VideoStreamFacts> read;
+    int version = 0;
     {
         const QMutexLocker locked(&mutex);
-        shape = next;
+        current = media;
+        if (current != nullptr)
+            libvlc_media_retain(current);
+        playing = playingVideoId;
+        read = streamFacts;
+        version = factsVersion;
     }
-    return engineBuffers;
+    const std::optional<VideoTrackFacts> track = playingVideoTrack(current, playing, read);
+    if (current != nullptr)
+        libvlc_media_release(current);
+    PictureShape next = uprightShape(offered, QSize(), 0, 0, false);
+    PictureColour nextColour;
+    if (track) {
+        // The four orientations past bottom_right trade width and height.
+        const bool quarterTurn = track->orientation >= libvlc_video_orient_left_top;
+        next = uprightShape(offered, QSize(track->shape.width, track->shape.height),
+                            track->shape.sarNum, track->shape.sarDen, quarterTurn);
+        nextColour = track->colour;
+    }
+    if (engineFullRange)
+        nextColour.fullRange = true;
+    lastFactsVersion = version;
+    const QMutexLocker locked(&mutex);
+    // The pictures keep the size asked for at setup; what is learnt later is their shape on
+    // screen and their colours.
+    if (atSetup || shape.isEmpty() || next.isEmpty())
+        shape = next;
+    else {
+        shape.sarNum = next.sarNum;
+        shape.sarDen = next.sarDen;
+    }
+    colour = nextColour;
 }
 
 void* PictureSink::lock(void** planes) {
@@ -288,14 +327,22 @@ void PictureSink::unlock(void* id) {
 
 PictureSink::Target PictureSink::target() const {
     const QMutexLocker locked(&mutex);
-    return {fitPicture(shape, windowPixels), windowRatio, windowId, note, noteVersion};
+    return {
+        fitPicture(shape, windowPixels), windowRatio, windowId, note, noteVersion, factsVersion};
 }
 
 void PictureSink::display(void* id) {
     const auto index = int(reinterpret_cast<std::intptr_t>(id)) - 1;
     if (index < 0 || index >= buffers.count())
         return;
-    const Target t = target();
+    Target t = target();
+    // The file's facts, or the engine's word on which track plays, came since the last
+    // picture: its shape and colours may be others now.
+    const bool learnt = t.factsVersion != lastFactsVersion;
+    if (learnt) {
+        learnTrack(false);
+        t = target();
+    }
     // The engine shows a picture again only when no new one came for 80 ms: pictures that
     // come faster are new, and are not read for a fingerprint (about 0.25 ms each,
     // 720p). The first picture shown again after them is converted once more.
@@ -303,7 +350,7 @@ void PictureSink::display(void* id) {
     const bool mayRepeat = now - lastDisplay >= std::chrono::milliseconds(60);
     lastDisplay = now;
     const bool same = buffers.showAndCompare(index, mayRepeat);
-    if (same && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
+    if (same && !learnt && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
         const int repeats = repeated.fetch_add(1) + 1;
         if (repeats % 10 == 0)
             qCDebug(lcPicture, "picture sink: %d repeats, %d conversions", repeats,
@@ -330,14 +377,17 @@ void PictureSink::display(void* id) {
 }
 
 void PictureSink::scale(int index, QImage& into) {
-    const QSize from = [this] {
+    QSize from;
+    PictureColour with;
+    {
         const QMutexLocker locked(&mutex);
-        return QSize(shape.width, shape.height);
-    }();
+        from = QSize(shape.width, shape.height);
+        with = colour;
+    }
     const std::uint8_t* const planes[3] = {buffers.plane(index, 0), buffers.plane(index, 1),
                                            buffers.plane(index, 2)};
     const int pitches[3] = {int(buffers.pitch(0)), int(buffers.pitch(1)), int(buffers.pitch(2))};
-    scaler.scale(planes, pitches, from, into);
+    scaler.scale(planes, pitches, from, into, with);
 }
 
 void PictureSink::convertShared(int index, const Target& t) {

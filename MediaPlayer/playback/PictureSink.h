@@ -30,6 +30,7 @@
 #include "playback/PictureBuffers.h"
 #include "playback/PicturePlace.h"
 #include "playback/PictureScaler.h"
+#include "playback/StreamFacts.h"
 
 #include <QImage>
 #include <QMutex>
@@ -64,9 +65,14 @@ public:
     void setMedia(libvlc_media_t* media);
     // The window the pictures are put on; null for none.
     void setWindow(QWidget* window);
+    // Any thread. What the media's file says of its video tracks (its colour description, a
+    // sample aspect kept in the stream): the next picture shown is placed and converted by it.
+    void setStreamFacts(std::vector<VideoStreamFacts> facts);
     // Shows a short text at the picture's top left for ms milliseconds.
     void showNote(const QString& text, int ms);
 
+    // The colour description pictures are converted with now (tests).
+    PictureColour pictureColour() const;
     // For tests and the debug log: pictures converted, and pictures shown again unchanged.
     int conversions() const { return converted.load(); }
     int repeats() const { return repeated.load(); }
@@ -97,6 +103,7 @@ private:
         std::uint32_t window = 0;
         QString note;
         int noteVersion = 0;
+        int factsVersion = 0;
     };
 
     // The picture thread's side.
@@ -106,6 +113,8 @@ private:
     void unlock(void* id);
     void display(void* id);
     void cleanup();
+    void engineSelected(int type, int id);
+    void learnTrack(bool atSetup);
     Target target() const;
     void scale(int index, QImage& into);
     void convertShared(int index, const Target& t);
@@ -120,13 +129,17 @@ private:
     friend struct PictureSinkCallbacks;
 
     mutable QMutex mutex;
-    QSize windowPixels;              // guarded
-    qreal windowRatio = 1;           // guarded
-    std::uint32_t windowId = 0;      // guarded
-    libvlc_media_t* media = nullptr; // guarded
-    PictureShape shape;              // guarded
-    QString note;                    // guarded: empty when none is shown
-    int noteVersion = 0;             // guarded
+    QSize windowPixels;                        // guarded
+    qreal windowRatio = 1;                     // guarded
+    std::uint32_t windowId = 0;                // guarded
+    libvlc_media_t* media = nullptr;           // guarded
+    PictureShape shape;                        // guarded
+    PictureColour colour;                      // guarded: what pictures are converted with
+    int playingVideoId = -1;                   // guarded: the engine's, once it said (-1 before)
+    std::vector<VideoStreamFacts> streamFacts; // guarded
+    int factsVersion = 0;                      // guarded: counts changes of the two above
+    QString note;                              // guarded: empty when none is shown
+    int noteVersion = 0;                       // guarded
 
     mutable QMutex imageMutex;
     platform::ShmImage shared; // guarded by imageMutex once open
@@ -137,6 +150,9 @@ private:
     PictureBuffers buffers; // with its own lock, for lock and unlock
     QRect lastPlace;
     int lastNoteVersion = 0;
+    int lastFactsVersion = 0;
+    QSize offered;                // the engine's picture size at setup, turned upright
+    bool engineFullRange = false; // the engine hands full-range pictures (J420)
     std::chrono::steady_clock::time_point lastDisplay;
     std::array<QImage, imageCount> images;
     PictureScaler scaler;

@@ -106,6 +106,16 @@ bool VlcPlayer::initialize(QWidget*) {
         sink = std::make_unique<PictureSink>(sinkSharesMemory);
         sink->attach(player);
     }
+    // The answer comes on the reader's thread; one for a file since replaced is dropped.
+    factsReader = std::make_unique<StreamFactsWorker>(
+        [this](std::uint64_t ticket, std::vector<VideoStreamFacts> facts) {
+            const std::lock_guard<std::mutex> locked(factsMutex);
+            if (ticket != factsTicket.load())
+                return;
+            readFacts = facts;
+            if (sink != nullptr)
+                sink->setStreamFacts(std::move(facts));
+        });
     // Keys and clicks over the picture belong to the player's own windows.
     libvlc_video_set_key_input(player, 0);
     libvlc_video_set_mouse_input(player, 0);
@@ -113,6 +123,8 @@ bool VlcPlayer::initialize(QWidget*) {
 }
 
 void VlcPlayer::release() {
+    // First: its answers reach the sink.
+    factsReader.reset();
     // A picture being taken uses the player; it ends within the library's own wait.
     if (grabber.joinable())
         grabber.join();
@@ -147,8 +159,16 @@ bool VlcPlayer::openMedia(const QString& path) {
     if (media == nullptr)
         return false;
     libvlc_media_player_set_media(player, media);
-    if (sink != nullptr)
-        sink->setMedia(media);
+    {
+        // What was read of the file before belongs to it, and a read still going on for it
+        // is dropped.
+        const std::lock_guard<std::mutex> locked(factsMutex);
+        readFacts.clear();
+        if (sink != nullptr)
+            sink->setMedia(media);
+        if (factsReader != nullptr)
+            factsTicket = factsReader->read(bytes);
+    }
     // The file before is closed by now: its pictures go back before the new file's are made,
     // so the two never count together.
     platform::giveBackFreedMemory();
@@ -361,41 +381,28 @@ void VlcPlayer::showText(const QString& text) {
     libvlc_video_set_marquee_int(player, libvlc_marquee_Enable, 1);
 }
 
-std::optional<VlcPlayer::VideoFacts> VlcPlayer::videoFacts() {
+std::optional<VideoTrackFacts> VlcPlayer::videoFacts() {
     if (player == nullptr)
         return std::nullopt;
     libvlc_media_t* current = libvlc_media_player_get_media(player);
     if (current == nullptr)
         return std::nullopt;
-    std::optional<VideoFacts> facts;
-    const int playing = libvlc_video_get_track(player);
-    libvlc_media_track_t** known = nullptr;
-    const unsigned count = libvlc_media_tracks_get(current, &known);
-    for (unsigned i = 0; i < count; ++i) {
-        const libvlc_media_track_t* k = known[i];
-        if (k->i_type != libvlc_track_video || k->video == nullptr ||
-            (playing >= 0 && k->i_id != playing))
-            continue;
-        const libvlc_video_track_t& v = *k->video;
-        // An unknown sample aspect is square, as the engine takes it.
-        const bool square = v.i_sar_num == 0 || v.i_sar_den == 0;
-        facts = VideoFacts{{int(v.i_width), int(v.i_height), square ? 1 : int(v.i_sar_num),
-                            square ? 1 : int(v.i_sar_den)},
-                           int(v.i_orientation),
-                           {v.i_frame_rate_num, v.i_frame_rate_den}};
-        break;
-    }
-    if (known != nullptr)
-        libvlc_media_tracks_release(known, count);
+    const std::optional<VideoTrackFacts> facts =
+        playingVideoTrack(current, libvlc_video_get_track(player), streamFacts());
     libvlc_media_release(current);
     return facts;
+}
+
+std::vector<VideoStreamFacts> VlcPlayer::streamFacts() {
+    const std::lock_guard<std::mutex> locked(factsMutex);
+    return readFacts;
 }
 
 PictureShape VlcPlayer::pictureShape() {
     // The picture sink fits the picture into the render window itself, at an even width.
     if (sink != nullptr)
         return {};
-    const std::optional<VideoFacts> facts = videoFacts();
+    const std::optional<VideoTrackFacts> facts = videoFacts();
     if (!facts)
         return {};
     const PictureShape& s = facts->shape;
@@ -415,7 +422,7 @@ double VlcPlayer::rate() {
 }
 
 FrameRate VlcPlayer::frameRate() {
-    const std::optional<VideoFacts> facts = videoFacts();
+    const std::optional<VideoTrackFacts> facts = videoFacts();
     return facts ? facts->rate : FrameRate{};
 }
 
@@ -462,7 +469,7 @@ bool VlcPlayer::grabPicture(std::function<void(GrabbedPicture)> done) {
     if (grabber.joinable())
         grabber.join();
     // The library's picture is the file's, not turned as it is shown.
-    const std::optional<VideoFacts> facts = videoFacts();
+    const std::optional<VideoTrackFacts> facts = videoFacts();
     const int orientation = facts ? facts->orientation : 0;
     libvlc_media_player_t* from = player;
     grabber = std::thread([from, orientation, done = std::move(done)] {

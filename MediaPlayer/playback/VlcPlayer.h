@@ -3,9 +3,13 @@
 #include "platform/FreedMemory.h"
 #include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
+#include "playback/StreamFactsWorker.h"
+#include "playback/VideoTrack.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,15 +105,13 @@ public:
     platform::FreedMemory freedMemory;
     // For each text track of the open file, whether it only carries the chapters' names.
     std::vector<bool> chapterTextTracks;
+    // What the open file says of its video tracks, once its reader has answered (empty
+    // before). Reads on a thread of its own, made at initialize and ended first at release.
+    std::vector<VideoStreamFacts> streamFacts();
 
 private:
     // What the track of the picture playing holds, when there is one.
-    struct VideoFacts {
-        PictureShape shape; // as the file stores it, not turned
-        int orientation = 0;
-        FrameRate rate;
-    };
-    std::optional<VideoFacts> videoFacts();
+    std::optional<VideoTrackFacts> videoFacts();
     // The tracks of a kind that the player lists, with what the media knows of them; no
     // track of the chapters' names among the subtitles.
     std::vector<MediaTrack> tracksOf(bool subtitles);
@@ -117,4 +119,8 @@ private:
     void settle(const std::function<bool()>& written);
 
     std::thread grabber;
+    std::unique_ptr<StreamFactsWorker> factsReader;
+    std::atomic<std::uint64_t> factsTicket{0}; // the open file's read
+    std::mutex factsMutex;
+    std::vector<VideoStreamFacts> readFacts; // guarded by factsMutex
 };

@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <vector>
 #include <vlc/vlc.h>
 
@@ -114,8 +116,86 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Anamorphic", "picture/anamorphic.mp4", {320, 180}, {red, green, blue, white}},
         // 161 x 121 in 4:4:4; the fitted width is made even.
         PictureCase{"OddSize", "picture/odd.mp4", {320, 240}, {red, green, blue, white}},
-        PictureCase{"TenBit", "picture/deep.mp4", {320, 240}, {red, green, blue, white}}),
+        PictureCase{"TenBit", "picture/deep.mp4", {320, 240}, {red, green, blue, white}},
+        // The track that plays (1280 x 720), not the file's first (320 x 320, not to play).
+        PictureCase{
+            "SecondTrack", "picture/second-track.mp4", {320, 180}, {red, green, blue, white}},
+        // 720 x 576 with wide samples said only in the stream: 16:9 too.
+        PictureCase{
+            "StreamAspect", "picture/stream-aspect.mp4", {320, 180}, {red, green, blue, white}}),
     caseName);
+
+struct ColourCase {
+    std::string name;
+    std::string clip; // beside it, FFmpeg's rendering of its frames (NAME.png)
+};
+
+class PictureSinkColourTest : public PictureSinkTest,
+                              public testing::WithParamInterface<ColourCase> {};
+
+// Each file's colours as FFmpeg renders the same frame, which follows the file's matrix and
+// range: within 3 levels on the bars' flat parts. A wrong matrix is off by tens of levels on
+// the coloured bars, a wrong range by up to 18 on the grey and black ones.
+TEST_P(PictureSinkColourTest, ShowsTheFilesColours) {
+    const QString clip = QString::fromStdString(GetParam().clip);
+    const QImage reference = QImage(clipPath(clip.chopped(4) + QStringLiteral(".png")))
+                                 .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull());
+    // At its own size: the scaler converts, and scales nothing.
+    window.resize(reference.size());
+    ASSERT_TRUE(waitFor([&] { return window.size() == reference.size(); }, startMs));
+    pausedOn(clip);
+    QImage shown;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shown = sink().shownImage();
+            return shown.size() == reference.size();
+        },
+        startMs))
+        << shown.width() << "x" << shown.height();
+    int compared = 0, worst = 0;
+    QPoint worstAt;
+    for (int y = 4; y < reference.height() - 4; y += 6)
+        for (int x = 4; x < reference.width() - 4; x += 6) {
+            // Flat: the same colour all around, away from the bars' edges.
+            const QRgb p = reference.pixel(x, y);
+            bool flat = true;
+            for (int dy = -3; dy <= 3 && flat; ++dy)
+                for (int dx = -3; dx <= 3 && flat; ++dx)
+                    flat = reference.pixel(x + dx, y + dy) == p;
+            if (!flat)
+                continue;
+            const QRgb s = shown.pixel(x, y);
+            const int off = std::max({std::abs(qRed(s) - qRed(p)), std::abs(qGreen(s) - qGreen(p)),
+                                      std::abs(qBlue(s) - qBlue(p))});
+            if (off > worst) {
+                worst = off;
+                worstAt = QPoint(x, y);
+            }
+            ++compared;
+        }
+    EXPECT_GT(compared, 100);
+    EXPECT_LE(worst, 3) << "at " << worstAt.x() << "," << worstAt.y() << ": shown " << std::hex
+                        << shown.pixel(worstAt) << ", FFmpeg " << reference.pixel(worstAt);
+}
+
+// Matrix by range by a height below and above 576 lines, in H.264 and HEVC.
+std::vector<ColourCase> colourCases() {
+    std::vector<ColourCase> cases;
+    for (const char* codec : {"h264", "hevc"})
+        for (const char* matrix : {"601", "709", "2020"})
+            for (const char* range : {"tv", "pc"})
+                for (const char* height : {"480", "720"}) {
+                    const std::string stem =
+                        std::string(codec) + "-" + matrix + "-" + range + "-" + height;
+                    std::string name = stem;
+                    std::replace(name.begin(), name.end(), '-', '_');
+                    cases.push_back({name, "colour/" + stem + ".mp4"});
+                }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PictureSinkColourTest, testing::ValuesIn(colourCases()), caseName);
 
 // Both ways to the screen: shared memory, and the GUI thread where there is none.
 class PictureSinkPathTest : public PictureSinkTest, public testing::WithParamInterface<bool> {

@@ -1,0 +1,142 @@
+#include "playback/StreamFacts.h"
+#include "Files.h"
+#include "NamedCases.h"
+#include "Waiting.h"
+#include "platform/PathBytes.h"
+#include "playback/StreamFactsWorker.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using namedcases::PrintTo;
+
+QByteArray bytesOf(const QString& clip) {
+    return platform::pathBytes(clipPath(clip));
+}
+
+struct FactsCase {
+    const char* name;
+    const char* clip;
+    QSize size;
+    int sarNum;
+    int sarDen;
+    PictureColour colour;
+};
+
+class StreamFactsTest : public testing::TestWithParam<FactsCase> {};
+
+// What the file says, whether in its sample entry (`colr`, `pasp`) or only in the stream.
+TEST_P(StreamFactsTest, ReadsTheVideoTracksFacts) {
+    const FactsCase& c = GetParam();
+    const std::atomic<bool> never{false};
+    const std::vector<VideoStreamFacts> facts =
+        readStreamFacts(bytesOf(QString::fromLatin1(c.clip)), never);
+    ASSERT_EQ(facts.size(), 1u);
+    const VideoStreamFacts& f = facts[0];
+    EXPECT_EQ(f.size, c.size);
+    EXPECT_EQ(f.sarNum, c.sarNum);
+    EXPECT_EQ(f.sarDen, c.sarDen);
+    EXPECT_EQ(f.colour.matrix, c.colour.matrix);
+    EXPECT_EQ(f.colour.primaries, c.colour.primaries);
+    EXPECT_EQ(f.colour.transfer, c.colour.transfer);
+    EXPECT_EQ(f.colour.fullRange, c.colour.fullRange);
+    EXPECT_TRUE(f.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, StreamFactsTest,
+    testing::Values(
+        FactsCase{"Untagged", "picture/quarters.mp4", {160, 120}, 1, 1, {}},
+        FactsCase{"WideSamplesInTheFile", "picture/anamorphic.mp4", {720, 576}, 64, 45, {}},
+        FactsCase{
+            "WideSamplesInTheStreamOnly", "picture/stream-aspect.mp4", {720, 576}, 64, 45, {}},
+        // Tagged in the sample entry and in the stream.
+        FactsCase{
+            "Bt709FullInTheFile", "colour/h264-709-pc-480.mp4", {192, 480}, 1, 1, {1, 1, 1, true}},
+        FactsCase{"Bt601LimitedInTheFile",
+                  "colour/h264-601-tv-720.mp4",
+                  {192, 720},
+                  1,
+                  1,
+                  {6, 6, 6, false}},
+        // Tagged in the stream alone.
+        FactsCase{"Bt2020LimitedInTheStream",
+                  "colour/hevc-2020-tv-720.mp4",
+                  {192, 720},
+                  1,
+                  1,
+                  {9, 9, 14, false}},
+        FactsCase{"Bt709FullInTheStream",
+                  "colour/hevc-709-pc-480.mp4",
+                  {192, 480},
+                  1,
+                  1,
+                  {1, 1, 1, true}}),
+    caseName);
+
+// Each video track with the file's number for it and whether the file marks it to play.
+TEST(StreamFacts, ListsEveryVideoTrackWithItsNumberAndMark) {
+    const std::atomic<bool> never{false};
+    const auto facts = readStreamFacts(bytesOf(QStringLiteral("picture/second-track.mp4")), never);
+    ASSERT_EQ(facts.size(), 2u);
+    EXPECT_EQ(facts[0].trackId, 1);
+    EXPECT_EQ(facts[0].size, QSize(320, 320));
+    EXPECT_FALSE(facts[0].enabled);
+    EXPECT_EQ(facts[1].trackId, 2);
+    EXPECT_EQ(facts[1].size, QSize(1280, 720));
+    EXPECT_TRUE(facts[1].enabled);
+    EXPECT_TRUE(readStreamFacts(bytesOf(QStringLiteral("audio.mp4")), never).empty());
+}
+
+// Nothing is read from what is no regular file (a FIFO would block the read forever), from a
+// broken file, or once cancelled.
+TEST(StreamFacts, RefusesWhatItCannotReadAtOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe.mp4")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const std::atomic<bool> never{false};
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(readStreamFacts(fifo, never).empty());
+    EXPECT_TRUE(readStreamFacts(QFile::encodeName(dir.path()), never).empty());
+    EXPECT_LT(clock.elapsed(), 1000);
+    for (const char* broken : {"truncated.mp4", "random.mp4", "empty.mp4", "missing.mp4"})
+        EXPECT_TRUE(readStreamFacts(bytesOf(QString::fromLatin1(broken)), never).empty()) << broken;
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(
+        readStreamFacts(bytesOf(QStringLiteral("picture/anamorphic.mp4")), cancelled).empty());
+}
+
+// The worker answers for the newest file asked: an answer for a file asked before it, if it
+// comes at all, comes first.
+TEST(StreamFactsWorker, TheNewestFileAnswersLast) {
+    QMutex mutex;
+    std::vector<std::pair<std::uint64_t, std::vector<VideoStreamFacts>>> answers;
+    StreamFactsWorker worker([&](std::uint64_t ticket, std::vector<VideoStreamFacts> facts) {
+        const QMutexLocker locked(&mutex);
+        answers.emplace_back(ticket, std::move(facts));
+    });
+    worker.read(bytesOf(QStringLiteral("colour/h264-709-pc-720.mp4")));
+    const std::uint64_t newest = worker.read(bytesOf(QStringLiteral("picture/anamorphic.mp4")));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QMutexLocker locked(&mutex);
+            return !answers.empty() && answers.back().first == newest;
+        },
+        5000));
+    const QMutexLocker locked(&mutex);
+    ASSERT_EQ(answers.back().second.size(), 1u);
+    EXPECT_EQ(answers.back().second[0].sarNum, 64);
+    EXPECT_LE(answers.size(), 2u);
+}
+
+} // namespace
