@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tree=${CORVILO_FUZZ_DIR:-$root/build/fuzz}
 source "$root/scripts/build-tree.sh"
-targets=(placement uri channel folder registry chapters)
+targets=(placement uri channel folder registry chapters streamfacts)
 
 usage() {
     echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...] | --build | --replay TARGET" >&2
@@ -41,6 +41,8 @@ options() {
     # A database file needs room for a few pages.
     local length=4096
     [[ $name == registry ]] && length=16384
+    # A small mp4 file with a picture or two.
+    [[ $name == streamfacts ]] && length=65536
     opts=(-timeout=10 -rss_limit_mb=2048 -max_len=$length)
     # These keep state across inputs (Qt's loop, the database library's caches), so checking
     # for leaks after each input would scan the whole heap every time; the check at exit stays.

@@ -7,6 +7,8 @@ same way. Run it again after changing what a target reads.
 """
 import os
 import struct
+import subprocess
+import tempfile
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -233,9 +235,38 @@ def chapters():
     return seeds
 
 
+def streamfacts():
+    # Tiny mp4 and QuickTime files made by ffmpeg: tags in the sample entry and the stream,
+    # wide samples, and two video tracks of which the second is the one to play.
+    ff = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y"]
+    x264 = ["-c:v", "libx264", "-preset", "ultrafast"]
+    made = {
+        "h264-tagged": ["-f", "lavfi", "-i", "smptebars=s=32x32:r=25:d=0.08", *x264,
+                        "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+                        "-color_trc", "bt709", "-color_range", "pc", "-f", "mp4"],
+        "hevc-tagged": ["-f", "lavfi", "-i", "smptebars=s=32x32:r=25:d=0.08", "-c:v", "libx265",
+                        "-preset", "ultrafast", "-x265-params", "log-level=error",
+                        "-pix_fmt", "yuv420p", "-colorspace", "bt2020nc",
+                        "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-f", "mp4"],
+        "wide-samples": ["-f", "lavfi", "-i", "color=red:s=48x32:r=25:d=0.08",
+                         "-vf", "setsar=64/45", *x264, "-f", "mp4"],
+        "two-tracks": ["-f", "lavfi", "-i", "color=red:s=32x32:r=25:d=0.08", "-f", "lavfi",
+                       "-i", "color=blue:s=16x16:r=25:d=0.08", "-map", "0", "-map", "1", *x264,
+                       "-disposition:v:0", "0", "-disposition:v:1", "default", "-f", "mov"],
+    }
+    seeds = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, args in made.items():
+            out = os.path.join(tmp, name)
+            subprocess.run(ff + args + [out], check=True)
+            with open(out, "rb") as f:
+                seeds[name] = f.read()
+    return seeds
+
+
 def main():
     makers = {"placement": placement, "uri": uri, "channel": channel, "folder": folder,
-              "registry": registry, "chapters": chapters}
+              "registry": registry, "chapters": chapters, "streamfacts": streamfacts}
     for target, make in makers.items():
         folder_path = os.path.join(HERE, "corpus", target)
         os.makedirs(folder_path, exist_ok=True)

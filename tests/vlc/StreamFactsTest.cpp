@@ -96,6 +96,32 @@ TEST(StreamFacts, ListsEveryVideoTrackWithItsNumberAndMark) {
     EXPECT_TRUE(readStreamFacts(bytesOf(QStringLiteral("audio.mp4")), never).empty());
 }
 
+// The fuzz target's seeds hold what they were made to show: a reader that finds nothing in
+// them would make the target's replay pass on nothing.
+TEST(StreamFacts, TheFuzzSeedsHoldWhatTheyShow) {
+    const auto seed = [](const char* name) {
+        QFile file(QStringLiteral(CORVILO_SOURCE_DIR "/tests/fuzz/corpus/streamfacts/") +
+                   QString::fromLatin1(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        return readStreamFacts(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               std::size_t(bytes.size()));
+    };
+    const auto h264 = seed("h264-tagged");
+    ASSERT_EQ(h264.size(), 1u);
+    EXPECT_EQ(h264[0].colour, (PictureColour{1, 1, 1, true}));
+    const auto hevc = seed("hevc-tagged");
+    ASSERT_EQ(hevc.size(), 1u);
+    EXPECT_EQ(hevc[0].colour, (PictureColour{9, 9, 16, false}));
+    const auto wide = seed("wide-samples");
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(std::pair(wide[0].sarNum, wide[0].sarDen), std::pair(64, 45));
+    const auto two = seed("two-tracks");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_FALSE(two[0].enabled);
+    EXPECT_TRUE(two[1].enabled);
+}
+
 // Nothing is read from what is no regular file (a FIFO would block the read forever), from a
 // broken file, or once cancelled.
 TEST(StreamFacts, RefusesWhatItCannotReadAtOnce) {

@@ -1,0 +1,32 @@
+// Any bytes as an mp4 file: what FFmpeg's reader makes of a file's video tracks, read from
+// memory and from a file holding the same bytes.
+
+#include "Check.h"
+
+#include "playback/StreamFacts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<VideoStreamFacts> facts = readStreamFacts(data, size);
+    for (const VideoStreamFacts& f : facts) {
+        // A sample aspect is both numbers or neither, and never negative.
+        FUZZ_CHECK((f.sarNum > 0) == (f.sarDen > 0));
+        FUZZ_CHECK(f.sarNum >= 0 && f.sarDen >= 0);
+    }
+
+    static QTemporaryDir dir;
+    FUZZ_CHECK(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("film.mp4"));
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
+    file.close();
+    const std::atomic<bool> never{false};
+    FUZZ_CHECK(readStreamFacts(QFile::encodeName(path), never) == facts);
+    return 0;
+}
