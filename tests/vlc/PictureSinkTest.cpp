@@ -27,15 +27,18 @@ constexpr int startMs = 5000;
 
 enum class Colour { red, green, blue, white };
 
+// Pure red, green, blue or white, within a few levels of what the encoder's rounding leaves:
+// the wrong matrix turns red's green up by 24, the wrong range white down to 235.
 Colour colourOf(QRgb p) {
+    const auto near = [](int channel, int level) { return std::abs(channel - level) <= 16; };
     const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-    if (r > 180 && g > 180 && b > 180)
+    if (near(r, 255) && near(g, 255) && near(b, 255))
         return Colour::white;
-    if (r > 180 && g < 90 && b < 90)
+    if (near(r, 255) && near(g, 0) && near(b, 0))
         return Colour::red;
-    if (g > 180 && r < 90 && b < 90)
+    if (near(r, 0) && near(g, 255) && near(b, 0))
         return Colour::green;
-    if (b > 180 && r < 90 && g < 90)
+    if (near(r, 0) && near(g, 0) && near(b, 255))
         return Colour::blue;
     ADD_FAILURE() << "no clear colour: " << r << "," << g << "," << b;
     return Colour::white;
