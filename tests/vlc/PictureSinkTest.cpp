@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 #include <vlc/vlc.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -196,6 +197,48 @@ TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
     EXPECT_TRUE(
         waitFor([&] { return whiteIn(shot(), noteArea) == 0; }, VlcPlayer::textShownMs + startMs));
     EXPECT_GT(whiteIn(shot(), subtitleArea), 20);
+}
+
+// A window with an alpha channel has another depth than the screen's: the server takes no
+// picture from shared memory for it. The sink turns to the GUI thread at the first picture,
+// which reaches the screen all the same.
+TEST_F(PictureSinkTest, RefusedPutTurnsToTheGuiThread) {
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    translucent.resize(320, 240);
+    translucent.show();
+    ASSERT_TRUE(waitFor([&] { return translucent.windowHandle()->isExposed(); }, startMs));
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        x11->connection(), xcb_get_geometry(x11->connection(), std::uint32_t(translucent.winId())),
+        nullptr);
+    ASSERT_NE(geometry, nullptr);
+    const int depth = geometry->depth;
+    std::free(geometry);
+    ASSERT_EQ(depth, 32);
+    engine.setWindow(&translucent);
+
+    pausedOn(QStringLiteral("picture/quarters.mp4"));
+    EXPECT_FALSE(sink().sharesMemory());
+    const auto shot = [&translucent] {
+        const QPoint at = translucent.mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), translucent.width(), translucent.height())
+            .toImage();
+    };
+    QImage seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = shot();
+            return qRed(seen.pixel(80, 60)) > 180 && qBlue(seen.pixel(80, 180)) > 180;
+        },
+        startMs));
+    const QPoint quarters[4] = {{80, 60}, {240, 60}, {80, 180}, {240, 180}};
+    const Colour expected[4] = {Colour::red, Colour::green, Colour::blue, Colour::white};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(colourOf(seen.pixel(quarters[i])), expected[i]) << "quarter " << i;
+    engine.setWindow(&window);
 }
 
 } // namespace
