@@ -40,6 +40,14 @@ Colour colourOf(QRgb p) {
     return Colour::white;
 }
 
+// What the screen shows of the window.
+QImage screenOf(const QWidget& window) {
+    const QPoint at = window.mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+        .toImage();
+}
+
 // The picture thread's engine, its pictures taken by the sink, on a window of the test display.
 class PictureSinkTest : public testing::Test {
 protected:
@@ -131,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PictureSinkPathTest, testing::Bool(),
                          });
 
 // A paused picture, which the engine shows again every 80 ms, is compared, not converted; a
-// resize converts it once to the new size.
+// resize converts it once to the new size, and the screen shows it there with black bars
+// beside it: nothing of the picture stays where it was before.
 TEST_P(PictureSinkPathTest, PausedPictureIsConvertedOnlyForANewSize) {
     pausedOn(QStringLiteral("picture/quarters.mp4"));
     // The picture shown when the pause took hold may still be the one before it.
@@ -148,6 +157,24 @@ TEST_P(PictureSinkPathTest, PausedPictureIsConvertedOnlyForANewSize) {
     const int after = sink().repeats();
     ASSERT_TRUE(waitFor([&] { return sink().repeats() >= after + 4; }, startMs));
     EXPECT_EQ(sink().conversions(), converted + 1);
+
+    // The picture at x 66 to 334; the bars are 66 pixels wide.
+    const auto black = [](QRgb p) { return qRed(p) < 30 && qGreen(p) < 30 && qBlue(p) < 30; };
+    QImage seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = screenOf(window);
+            for (const int y : {20, 100, 180})
+                if (!black(seen.pixel(30, y)) || !black(seen.pixel(370, y)))
+                    return false;
+            return colourOf(seen.pixel(130, 50)) == Colour::red &&
+                   colourOf(seen.pixel(270, 150)) == Colour::white;
+        },
+        startMs));
+    if (const QString dir = qEnvironmentVariable("CORVILO_TEST_SHOTS"); !dir.isEmpty())
+        seen.save(dir +
+                  QStringLiteral("/resized-%1.png")
+                      .arg(sharesMemory() ? QStringLiteral("shared") : QStringLiteral("gui")));
 }
 
 // The subtitle (blended by the engine into the picture it hands over) and the track note
@@ -167,12 +194,7 @@ TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
             }
         return white;
     };
-    const auto shot = [this] {
-        const QPoint at = window.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
-            .toImage();
-    };
+    const auto shot = [this] { return screenOf(window); };
     const QRect noteArea(0, 0, 200, 50);
     const QRect subtitleArea(0, 160, 320, 80);
     ASSERT_TRUE(waitFor([&] { return whiteIn(shot(), subtitleArea) > 20; }, startMs))
@@ -221,16 +243,10 @@ TEST_F(PictureSinkTest, RefusedPutTurnsToTheGuiThread) {
 
     pausedOn(QStringLiteral("picture/quarters.mp4"));
     EXPECT_FALSE(sink().sharesMemory());
-    const auto shot = [&translucent] {
-        const QPoint at = translucent.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), translucent.width(), translucent.height())
-            .toImage();
-    };
     QImage seen;
     EXPECT_TRUE(waitFor(
         [&] {
-            seen = shot();
+            seen = screenOf(translucent);
             return qRed(seen.pixel(80, 60)) > 180 && qBlue(seen.pixel(80, 180)) > 180;
         },
         startMs));
