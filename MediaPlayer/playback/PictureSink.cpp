@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vlc/vlc.h>
@@ -83,8 +84,16 @@ PictureSink::PictureSink(bool shareMemory) {
     });
     // Where the X server shares memory with the player, the picture thread puts pictures on
     // the window itself.
-    if (shareMemory && platform::usesX11())
-        shared.open();
+    if (!shareMemory || !platform::usesX11())
+        return;
+    sharing = shared.open();
+    using enum platform::ShmImage::Sharing;
+    platform::debugOutput(shared.sharing() == fd ? "picture sink: memory shared with the X server "
+                                                   "by descriptor"
+                          : shared.sharing() == systemV
+                              ? "picture sink: memory shared with the X server by System V id"
+                              : "picture sink: the X server shares no memory with the player: "
+                                "the GUI thread paints the pictures");
 }
 
 PictureSink::~PictureSink() {
@@ -191,7 +200,7 @@ void PictureSink::noteChanged() {
     }
     // With shared memory the note is in the image: the next picture the engine shows (at
     // once while playing, within 80 ms while paused) is converted again with it.
-    if (!shared.isOpen() && window != nullptr)
+    if (!sharing.load() && window != nullptr)
         window->update();
 }
 
@@ -214,7 +223,7 @@ QRect PictureSink::pictureRect() const {
 }
 
 QImage PictureSink::shownImage() const {
-    if (!shared.isOpen())
+    if (!sharing.load())
         return shown;
     const QMutexLocker locked(&imageMutex);
     return sharedShown ? shared.current().copy() : QImage();
@@ -367,16 +376,14 @@ void PictureSink::display(void* id) {
     lastNoteVersion = t.noteVersion;
     if (t.place.isEmpty())
         return;
-    if (shared.isOpen())
-        convertShared(index, t);
-    else
+    if (!sharing.load() || !convertShared(index, t))
         convertForGui(index, t);
     const int count = converted.fetch_add(1) + 1;
     qCDebug(lcPicture, "picture sink: conversion %d at %dx%d, %d repeats", count, t.place.width(),
             t.place.height(), repeated.load());
 }
 
-void PictureSink::scale(int index, QImage& into) {
+bool PictureSink::scale(int index, QImage& into) {
     QSize from;
     PictureColour with;
     {
@@ -387,23 +394,73 @@ void PictureSink::scale(int index, QImage& into) {
     const std::uint8_t* const planes[3] = {buffers.plane(index, 0), buffers.plane(index, 1),
                                            buffers.plane(index, 2)};
     const int pitches[3] = {int(buffers.pitch(0)), int(buffers.pitch(1)), int(buffers.pitch(2))};
-    scaler.scale(planes, pitches, from, into, with);
+    if (scaler.scale(planes, pitches, from, into, with))
+        return true;
+    // The image is left as it was: the caller shows nothing of it.
+    if (!scaleFailed)
+        platform::debugOutput(QStringLiteral("picture sink: a picture could not be scaled from "
+                                             "%1x%2 to %3x%4: the last one stays")
+                                  .arg(from.width())
+                                  .arg(from.height())
+                                  .arg(into.width())
+                                  .arg(into.height())
+                                  .toUtf8()
+                                  .constData());
+    scaleFailed = true;
+    return false;
 }
 
-void PictureSink::convertShared(int index, const Target& t) {
-    const QMutexLocker locked(&imageMutex);
-    QImage& image = shared.image(t.place.size());
-    if (image.isNull())
-        return;
-    scale(index, image);
-    if (!t.note.isEmpty()) {
-        QPainter painter(&image);
-        drawNote(painter, image.rect(), t.ratio, t.note);
+bool PictureSink::convertShared(int index, const Target& t) {
+    const char* failure = nullptr;
+    bool moved = false;
+    {
+        const QMutexLocker locked(&imageMutex);
+        QImage& image = shared.image(t.place.size());
+        if (image.isNull()) {
+            failure = "no image in memory shared with the X server";
+        } else if (!scale(index, image)) {
+            // Made anew for another size, the image holds no picture to paint on an expose.
+            if (image.size() != sharedPlace.size())
+                sharedShown = false;
+            return true;
+        } else {
+            if (!t.note.isEmpty()) {
+                QPainter painter(&image);
+                drawNote(painter, image.rect(), t.ratio, t.note);
+            }
+            moved = t.place != sharedPlace;
+            sharedShown = true;
+            sharedPlace = t.place;
+            const platform::ShmImage::Put put = shared.put(t.window, t.place.topLeft());
+            if (put == platform::ShmImage::Put::shown && shownHook)
+                shownHook(image);
+            if (put == platform::ShmImage::Put::failed)
+                failure = "the X server took no picture from shared memory";
+        }
+        if (failure != nullptr) {
+            shared.close();
+            sharedShown = false;
+            sharing = false;
+        }
     }
-    sharedShown = true;
-    sharedPlace = t.place;
-    if (shared.put(t.window, t.place.topLeft()) && shownHook)
-        shownHook(image);
+    if (failure != nullptr) {
+        // Logged once: the sink does not go back to shared memory.
+        platform::debugOutput((QStringLiteral("picture sink: ") + QLatin1String(failure) +
+                               QStringLiteral(": the GUI thread paints the pictures from now on"))
+                                  .toUtf8()
+                                  .constData());
+        return false;
+    }
+    // The GUI thread paints the bars around the last put: around this one now.
+    if (moved)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window != nullptr)
+                    window->update();
+            },
+            Qt::QueuedConnection);
+    return true;
 }
 
 void PictureSink::convertForGui(int index, const Target& t) {
@@ -420,9 +477,8 @@ void PictureSink::convertForGui(int index, const Target& t) {
     }
     if (image->size() != t.place.size())
         *image = PictureScaler::makeImage(t.place.size());
-    if (image->isNull())
+    if (image->isNull() || !scale(index, *image))
         return;
-    scale(index, *image);
     image->setDevicePixelRatio(t.ratio);
     const QImage finished = *image;
     QMetaObject::invokeMethod(
@@ -453,19 +509,29 @@ void PictureSink::paint(QWidget* target) {
     const QRect all = target->rect();
     const QRect at = pictureRect();
     const QMutexLocker locked(&imageMutex);
-    const bool sharedPicture = shared.isOpen() && sharedShown;
-    const QImage& picture = sharedPicture ? shared.current() : shown;
-    if (at.isEmpty() || picture.isNull()) {
+    if (sharing.load() && sharedShown) {
+        // Where the picture thread put the picture, in device pixels, and the bars around that
+        // same place: a place read later could leave part of the last put beside it, or paint
+        // over it. The shared image carries the note already.
+        const qreal ratio = target->devicePixelRatioF();
+        painter.scale(1 / ratio, 1 / ratio);
+        const QRect pixels(0, 0, int(std::ceil(all.width() * ratio)),
+                           int(std::ceil(all.height() * ratio)));
+        for (const QRect& bar : QRegion(pixels).subtracted(sharedPlace))
+            painter.fillRect(bar, Qt::black);
+        painter.drawImage(sharedPlace.topLeft(), shared.current());
+        return;
+    }
+    if (at.isEmpty() || shown.isNull()) {
         painter.fillRect(all, Qt::black);
     } else {
         // The bars beside the picture, then the picture, scaled only until the engine hands
         // over the next one at the window's new size.
         for (const QRect& bar : QRegion(all).subtracted(at))
             painter.fillRect(bar, Qt::black);
-        painter.drawImage(at, picture);
+        painter.drawImage(at, shown);
     }
-    // The shared image carries the note already.
     const QString text = noteText();
-    if (!sharedPicture && !text.isEmpty())
+    if (!text.isEmpty())
         drawNote(painter, at.isEmpty() ? all : at, 1, text);
 }

@@ -4,7 +4,8 @@
 // hands each decoded picture into buffers the sink owns; the sink converts and scales a new
 // picture once, to the picture's place in the render window, and puts it on the window
 // through memory shared with the X server. Where the server shares no memory with the
-// player (a remote display), the finished image goes to the GUI thread, which paints it.
+// player (a display over TCP, another IPC namespace), or stops taking it, the finished image
+// goes to the GUI thread, which paints it.
 //
 // Threads:
 // - The engine's picture thread (libvlc's vout thread) calls the setup, display and cleanup
@@ -14,15 +15,25 @@
 //   writes the track note into the image and puts it on the window itself (shared memory) or hands
 //   it to the GUI thread with a queued invocation on this object (the fallback). A picture the
 //   engine shows again (paused, every 80 ms) costs no conversion: its fingerprint matches the last
-//   one shown. Pictures coming faster than that (playing) are new and go unread.
+//   one shown. Pictures coming faster than that (playing) are new and go unread. Should an
+//   image or a put in shared memory fail, the picture thread turns to the fallback for good
+//   (`sharing` goes false), starting with the picture at hand.
 // - The GUI thread tells the sink the window, its size, the media and the note, and paints
 //   the window when Qt asks (exposed, resized): the bars beside the picture and the last
 //   image. Nothing is done there for a new picture beyond painting a handed-over image.
-// - `mutex` guards what both threads read: the window and its size in device pixels, the
-//   media, the picture's shape, the note. `imageMutex` guards the shared image while it is
-//   written or put, and while the GUI thread paints from it. The counters are atomic. An
-//   image handed over is shared with the GUI thread; the picture thread writes only into an
-//   image nobody else holds.
+// - The bars are the GUI thread's alone, on both paths. With shared memory it paints them
+//   around the place of the last put (`sharedPlace`), never around a place the picture
+//   thread has not put at yet; a put at another place than the one before has the GUI
+//   thread paint again, so the bars follow the picture. In the fallback it paints the bars
+//   and the handed-over image around the same place.
+// - The engine's input thread says which video track plays (its track event), and the file
+//   reader's thread hands over what the file says of its tracks; the picture thread takes both
+//   in at the next picture (its shape on screen and its colours).
+// - `mutex` guards what the threads share: the window and its size in device pixels, the
+//   media, the picture's shape and colours, the playing track and the file's facts, the note.
+//   `imageMutex` guards the shared image while it is written or put, and while the GUI thread
+//   paints from it. The counters and `sharing` are atomic. An image handed over is shared with the
+//   GUI thread; the picture thread writes only into an image nobody else holds.
 // The engine's callbacks end before release of the engine's player returns, so the sink
 // outlives them when it is destroyed after the player.
 
@@ -77,7 +88,7 @@ public:
     int conversions() const { return converted.load(); }
     int repeats() const { return repeated.load(); }
     // Whether pictures go to the X server through shared memory.
-    bool sharesMemory() const { return shared.isOpen(); }
+    bool sharesMemory() const { return sharing.load(); }
     // GUI thread: a copy of the image on screen (null before the first picture and after the
     // end), and where the picture is in the window, in its logical pixels.
     QImage shownImage() const;
@@ -116,9 +127,11 @@ private:
     void engineSelected(int type, int id);
     void learnTrack(bool atSetup);
     Target target() const;
-    void scale(int index, QImage& into);
-    void convertShared(int index, const Target& t);
+    bool scale(int index, QImage& into);
+    // false when the shared memory failed: the picture is still to be shown.
+    bool convertShared(int index, const Target& t);
     void convertForGui(int index, const Target& t);
+    void stopSharing(const char* why);
 
     // The GUI thread's side.
     void take(const QImage& image);
@@ -144,7 +157,10 @@ private:
     mutable QMutex imageMutex;
     platform::ShmImage shared; // guarded by imageMutex once open
     bool sharedShown = false;  // guarded by imageMutex: the shared image holds a picture
-    QRect sharedPlace;         // guarded by imageMutex: where it was put
+    QRect sharedPlace;         // guarded by imageMutex: where it was put, in device pixels
+    // Pictures go through shared memory; set once before the pictures come, then only
+    // cleared, by the picture thread.
+    std::atomic<bool> sharing{false};
 
     // Picture thread only.
     PictureBuffers buffers; // with its own lock, for lock and unlock
@@ -156,6 +172,7 @@ private:
     std::chrono::steady_clock::time_point lastDisplay;
     std::array<QImage, imageCount> images;
     PictureScaler scaler;
+    bool scaleFailed = false; // written to the log once
 
     std::atomic<int> converted{0};
     std::atomic<int> repeated{0};

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "PrivateDisplay.h"
 
 #include <QRegularExpression>
 
@@ -84,6 +85,49 @@ TEST_F(DrawnPictureTest, PausedPictureIsConvertedOnceMoreOnlyForANewSize) {
         << first.height();
     EXPECT_NE(now.size(), first.size());
     EXPECT_NEAR(double(now.width()) / now.height(), 4.0 / 3.0, 0.02);
+    EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// On a display reached over TCP the X server lists shared memory but attaches none of the
+// player's. The automatic choice still draws the picture itself (OpenGL is done in software
+// here), through the GUI thread, and the clip's four quarters reach the screen.
+TEST_F(DrawnPictureTest, DisplayOverTcpShowsThePictureThroughTheGuiThread) {
+    PrivateDisplay remote;
+    ASSERT_TRUE(remote.start(QStringLiteral("1280x1024"), 10000, PrivateDisplay::Reach::tcp))
+        << remote.error().toStdString();
+    ASSERT_TRUE(qgetenv("DISPLAY").startsWith("127.0.0.1:"));
+    ASSERT_TRUE(start(Launch{{clipPath(QStringLiteral("picture/quarters.mp4"))}}));
+    ASSERT_TRUE(player->waitForErrorOutput(playing, 1, 5000));
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("video output: picture sink"), 1, 5000));
+    EXPECT_EQ(player->countInErrorOutput(
+                  QStringLiteral("picture sink: the X server shares no memory with the player")),
+              1);
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    ASSERT_TRUE(player->waitForErrorOutput(paused, 1, 3000));
+    // The quarters from the top left, across then down.
+    const QString expected[4] = {QStringLiteral("red"), QStringLiteral("green"),
+                                 QStringLiteral("blue"), QStringLiteral("white")};
+    QImage shot;
+    QString seen[4];
+    const bool shown = waitFor(
+        [&] {
+            shot = player->grab();
+            const QRect box = pictureBox(shot);
+            if (box.width() < 40 || box.height() < 30)
+                return false;
+            const QSize quarter = box.size() / 2;
+            for (int i = 0; i < 4; ++i) {
+                const QPoint corner =
+                    box.topLeft() + QPoint(i % 2 * quarter.width(), i / 2 * quarter.height());
+                seen[i] = colourName(middleOf(shot.copy(QRect(corner, quarter))));
+            }
+            return std::equal(seen, seen + 4, expected);
+        },
+        5000);
+    if (const QString dir = qEnvironmentVariable("CORVILO_TEST_SHOTS"); !dir.isEmpty())
+        shot.save(dir + QStringLiteral("/display-over-tcp.png"));
+    EXPECT_TRUE(shown) << "quarters " << seen[0].toStdString() << ", " << seen[1].toStdString()
+                       << ", " << seen[2].toStdString() << ", " << seen[3].toStdString();
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 

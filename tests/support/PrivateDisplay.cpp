@@ -58,9 +58,29 @@ PrivateDisplay::~PrivateDisplay() {
     // The window manager first: it would report the server's going as an error.
     stop(windowManager);
     stop(server);
+    for (auto was = before.rbegin(); was != before.rend(); ++was) {
+        if (was->second)
+            qputenv(was->first.constData(), *was->second);
+        else
+            qunsetenv(was->first.constData());
+    }
 }
 
-bool PrivateDisplay::start(const QString& size, int timeoutMs) {
+void PrivateDisplay::setEnvironment(const char* name, const QByteArray& value) {
+    before.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                  ? std::optional<QByteArray>(qgetenv(name))
+                                  : std::nullopt);
+    qputenv(name, value);
+}
+
+void PrivateDisplay::unsetEnvironment(const char* name) {
+    before.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                  ? std::optional<QByteArray>(qgetenv(name))
+                                  : std::nullopt);
+    qunsetenv(name);
+}
+
+bool PrivateDisplay::start(const QString& size, int timeoutMs, Reach reach) {
     if (!dir.isValid())
         return fail(QStringLiteral("no temporary folder"), {});
     // Away from the desktop this was started from: its settings, caches, sockets, session bus
@@ -70,20 +90,21 @@ bool PrivateDisplay::start(const QString& size, int timeoutMs) {
     for (const QString& folder : folders)
         if (::mkdir(QFile::encodeName(dir.filePath(folder)).constData(), 0700) != 0)
             return fail(QStringLiteral("cannot make ") + dir.filePath(folder), {});
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+    setEnvironment("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
+    setEnvironment("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    setEnvironment("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    setEnvironment("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     // Tests that want a session bus start their own.
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-session-bus"))));
+    setEnvironment("DBUS_SESSION_BUS_ADDRESS",
+                   "unix:path=" +
+                       QFile::encodeName(dir.filePath(QStringLiteral("no-session-bus"))));
     for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
                              "SESSION_MANAGER", "AT_SPI_BUS_ADDRESS"})
-        qunsetenv(name);
-    return startServer(size, timeoutMs) && startWindowManager(timeoutMs);
+        unsetEnvironment(name);
+    return startServer(size, timeoutMs, reach) && startWindowManager(timeoutMs);
 }
 
-bool PrivateDisplay::startServer(const QString& size, int timeoutMs) {
+bool PrivateDisplay::startServer(const QString& size, int timeoutMs, Reach reach) {
     const QString auth = dir.filePath(QStringLiteral("Xauthority"));
     if (!writeCookie(auth))
         return fail(QStringLiteral("cannot write ") + auth, {});
@@ -91,8 +112,12 @@ bool PrivateDisplay::startServer(const QString& size, int timeoutMs) {
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return fail(QStringLiteral("no pipe for -displayfd"), {});
     const QString log = dir.filePath(QStringLiteral("xvfb.log"));
-    server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", size.toLatin1() + "x24", "-nolisten",
-                    "tcp", "-auth", QFile::encodeName(auth)},
+    // The cookie is for any display and address (writeCookie), so it holds over TCP too.
+    const QByteArrayList tcp =
+        reach == Reach::tcp ? QByteArrayList{"-listen", "tcp"} : QByteArrayList{"-nolisten", "tcp"};
+    server = spawn(QByteArrayList{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                  size.toLatin1() + "x24", "-auth", QFile::encodeName(auth)} +
+                       tcp,
                    log, ends[1]);
     ::close(ends[1]);
     // Xvfb writes its display's number once it takes connections; the pipe comes to its end
@@ -111,8 +136,8 @@ bool PrivateDisplay::startServer(const QString& size, int timeoutMs) {
     ::close(ends[0]);
     if (!number.endsWith('\n'))
         return fail(QStringLiteral("Xvfb did not start"), log);
-    qputenv("DISPLAY", ':' + number.trimmed());
-    qputenv("XAUTHORITY", QFile::encodeName(auth));
+    setEnvironment("DISPLAY", (reach == Reach::tcp ? "127.0.0.1:" : ":") + number.trimmed());
+    setEnvironment("XAUTHORITY", QFile::encodeName(auth));
     return true;
 }
 

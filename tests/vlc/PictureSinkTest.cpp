@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include <vlc/vlc.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -42,6 +43,14 @@ Colour colourOf(QRgb p) {
         return Colour::blue;
     ADD_FAILURE() << "no clear colour: " << r << "," << g << "," << b;
     return Colour::white;
+}
+
+// What the screen shows of the window.
+QImage screenOf(const QWidget& window) {
+    const QPoint at = window.mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+        .toImage();
 }
 
 // The picture thread's engine, its pictures taken by the sink, on a window of the test display.
@@ -213,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PictureSinkPathTest, testing::Bool(),
                          });
 
 // A paused picture, which the engine shows again every 80 ms, is compared, not converted; a
-// resize converts it once to the new size.
+// resize converts it once to the new size, and the screen shows it there with black bars
+// beside it: nothing of the picture stays where it was before.
 TEST_P(PictureSinkPathTest, PausedPictureIsConvertedOnlyForANewSize) {
     pausedOn(QStringLiteral("picture/quarters.mp4"));
     // The picture shown when the pause took hold may still be the one before it.
@@ -230,6 +240,24 @@ TEST_P(PictureSinkPathTest, PausedPictureIsConvertedOnlyForANewSize) {
     const int after = sink().repeats();
     ASSERT_TRUE(waitFor([&] { return sink().repeats() >= after + 4; }, startMs));
     EXPECT_EQ(sink().conversions(), converted + 1);
+
+    // The picture at x 66 to 334; the bars are 66 pixels wide.
+    const auto black = [](QRgb p) { return qRed(p) < 30 && qGreen(p) < 30 && qBlue(p) < 30; };
+    QImage seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = screenOf(window);
+            for (const int y : {20, 100, 180})
+                if (!black(seen.pixel(30, y)) || !black(seen.pixel(370, y)))
+                    return false;
+            return colourOf(seen.pixel(130, 50)) == Colour::red &&
+                   colourOf(seen.pixel(270, 150)) == Colour::white;
+        },
+        startMs));
+    if (const QString dir = qEnvironmentVariable("CORVILO_TEST_SHOTS"); !dir.isEmpty())
+        seen.save(dir +
+                  QStringLiteral("/resized-%1.png")
+                      .arg(sharesMemory() ? QStringLiteral("shared") : QStringLiteral("gui")));
 }
 
 // The subtitle (blended by the engine into the picture it hands over) and the track note
@@ -249,12 +277,7 @@ TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
             }
         return white;
     };
-    const auto shot = [this] {
-        const QPoint at = window.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
-            .toImage();
-    };
+    const auto shot = [this] { return screenOf(window); };
     const QRect noteArea(0, 0, 200, 50);
     const QRect subtitleArea(0, 160, 320, 80);
     ASSERT_TRUE(waitFor([&] { return whiteIn(shot(), subtitleArea) > 20; }, startMs))
@@ -279,6 +302,42 @@ TEST_P(PictureSinkPathTest, SubtitleAndNoteReachTheScreen) {
     EXPECT_TRUE(
         waitFor([&] { return whiteIn(shot(), noteArea) == 0; }, VlcPlayer::textShownMs + startMs));
     EXPECT_GT(whiteIn(shot(), subtitleArea), 20);
+}
+
+// A window with an alpha channel has another depth than the screen's: the server takes no
+// picture from shared memory for it. The sink turns to the GUI thread at the first picture,
+// which reaches the screen all the same.
+TEST_F(PictureSinkTest, RefusedPutTurnsToTheGuiThread) {
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    translucent.resize(320, 240);
+    translucent.show();
+    ASSERT_TRUE(waitFor([&] { return translucent.windowHandle()->isExposed(); }, startMs));
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        x11->connection(), xcb_get_geometry(x11->connection(), std::uint32_t(translucent.winId())),
+        nullptr);
+    ASSERT_NE(geometry, nullptr);
+    const int depth = geometry->depth;
+    std::free(geometry);
+    ASSERT_EQ(depth, 32);
+    engine.setWindow(&translucent);
+
+    pausedOn(QStringLiteral("picture/quarters.mp4"));
+    EXPECT_FALSE(sink().sharesMemory());
+    QImage seen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = screenOf(translucent);
+            return qRed(seen.pixel(80, 60)) > 180 && qBlue(seen.pixel(80, 180)) > 180;
+        },
+        startMs));
+    const QPoint quarters[4] = {{80, 60}, {240, 60}, {80, 180}, {240, 180}};
+    const Colour expected[4] = {Colour::red, Colour::green, Colour::blue, Colour::white};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(colourOf(seen.pixel(quarters[i])), expected[i]) << "quarter " << i;
+    engine.setWindow(&window);
 }
 
 } // namespace
