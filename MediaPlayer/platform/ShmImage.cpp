@@ -69,11 +69,11 @@ bool ShmImage::open() {
     // on another host).
     const std::uint32_t probe = xcb_generate_id(c);
     xcb_create_pixmap(c, depth, probe, screen->root, 1, 1);
-    const std::uint32_t mark = 0x00a5c3e1;
+    static constexpr std::uint32_t mark = 0x00a5c3e1;
     xcb_change_gc(c, context, XCB_GC_FOREGROUND, &mark);
     const xcb_rectangle_t pixel{0, 0, 1, 1};
     xcb_poly_fill_rectangle(c, probe, context, 1, &pixel);
-    const auto works = [this, c, probe, mark] {
+    const auto works = [this, c, probe] {
         auto* at = static_cast<std::uint32_t*>(attach(16));
         if (at == nullptr)
             return false;

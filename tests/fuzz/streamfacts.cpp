@@ -11,7 +11,13 @@
 #include <atomic>
 #include <cstdint>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // FFmpeg's reader says what it finds wrong with each input on stderr: thousands of lines.
+    av_log_set_level(AV_LOG_QUIET);
     const std::vector<VideoStreamFacts> facts = readStreamFacts(data, size);
     for (const VideoStreamFacts& f : facts) {
         // A sample aspect is both numbers or neither, and never negative.
