@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tree=${CORVILO_FUZZ_DIR:-$root/build/fuzz}
 source "$root/scripts/build-tree.sh"
-targets=(placement uri channel folder registry chapters streamfacts)
+targets=(placement uri channel folder registry streamfacts)
 
 usage() {
     echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...] | --build | --replay TARGET" >&2

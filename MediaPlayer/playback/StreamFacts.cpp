@@ -138,8 +138,14 @@ struct Closer {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
 
-std::vector<VideoStreamFacts> read(Source& source, const std::atomic<bool>& cancel) {
-    std::vector<VideoStreamFacts> facts;
+// QuickTime text and mp4 timed text, as the sample entry names them.
+bool isTextTrack(const AVCodecParameters& p) {
+    return p.codec_tag == MKTAG('t', 'e', 'x', 't') || p.codec_tag == MKTAG('t', 'x', '3', 'g') ||
+           p.codec_id == AV_CODEC_ID_MOV_TEXT;
+}
+
+StreamFacts read(Source& source, const std::atomic<bool>& cancel) {
+    StreamFacts facts;
     constexpr int bufferSize = 64 * 1024;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(bufferSize));
     if (buffer == nullptr)
@@ -157,6 +163,8 @@ std::vector<VideoStreamFacts> read(Source& source, const std::atomic<bool>& canc
         opened->interrupt_callback = {interrupted, const_cast<std::atomic<bool>*>(&cancel)};
         // The first pictures of each track tell what the stream signals; no more is read.
         opened->max_analyze_duration = AV_TIME_BASE / 2;
+        // A header of thousands of tracks is refused before it costs the reader minutes.
+        opened->max_streams = maxStreamTracks;
         // On failure the context is freed and nulled.
         if (avformat_open_input(&opened, nullptr, av_find_input_format("mov"), nullptr) < 0)
             opened = nullptr;
@@ -188,10 +196,14 @@ std::vector<VideoStreamFacts> read(Source& source, const std::atomic<bool>& canc
             for (unsigned i = 0; i < context->nb_streams; ++i) {
                 const AVStream* s = context->streams[i];
                 const AVCodecParameters& p = *s->codecpar;
+                // The reader makes a text track the chapters point at a track of data.
+                if (isTextTrack(p))
+                    facts.chapterText.push_back(p.codec_type == AVMEDIA_TYPE_DATA);
                 if (p.codec_type != AVMEDIA_TYPE_VIDEO ||
                     (s->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
                     continue;
                 VideoStreamFacts f;
+                f.index = int(i);
                 f.trackId = s->id;
                 f.size = QSize(p.width, p.height);
                 const AVRational sar =
@@ -207,7 +219,7 @@ std::vector<VideoStreamFacts> read(Source& source, const std::atomic<bool>& canc
                 f.colour = said[i];
                 takeSaid(f.colour, p, !rangeSaid[i]);
                 f.enabled = (s->disposition & AV_DISPOSITION_DEFAULT) != 0;
-                facts.push_back(f);
+                facts.video.push_back(f);
             }
     }
     // The buffer may have been replaced by the reader: the context's is the one to free.
@@ -218,8 +230,7 @@ std::vector<VideoStreamFacts> read(Source& source, const std::atomic<bool>& canc
 
 } // namespace
 
-std::vector<VideoStreamFacts> readStreamFacts(const QByteArray& path,
-                                              const std::atomic<bool>& cancel) {
+StreamFacts readStreamFacts(const QByteArray& path, const std::atomic<bool>& cancel) {
     if (path.isEmpty() || path.contains('\0'))
         return {};
     FileSource source(path);
@@ -228,7 +239,7 @@ std::vector<VideoStreamFacts> readStreamFacts(const QByteArray& path,
     return read(source, cancel);
 }
 
-std::vector<VideoStreamFacts> readStreamFacts(const std::uint8_t* data, std::size_t size) {
+StreamFacts readStreamFacts(const std::uint8_t* data, std::size_t size) {
     MemorySource source(data, size);
     const std::atomic<bool> never{false};
     return read(source, never);

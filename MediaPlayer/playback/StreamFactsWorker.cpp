@@ -52,7 +52,7 @@ void StreamFactsWorker::run() {
         const std::uint64_t ticket = newest;
         interrupt = false;
         locked.unlock();
-        std::vector<VideoStreamFacts> facts = readStreamFacts(path, interrupt);
+        StreamFacts facts = readStreamFacts(path, interrupt);
         locked.lock();
         // A newer file asked for meanwhile makes this answer stale.
         if (ticket == newest && !quitting) {

@@ -17,12 +17,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 class StreamFactsWorker {
 public:
     // Called on the worker's thread with the ticket read returned, for the newest file only.
-    using Answer = std::function<void(std::uint64_t ticket, std::vector<VideoStreamFacts>)>;
+    using Answer = std::function<void(std::uint64_t ticket, StreamFacts)>;
     explicit StreamFactsWorker(Answer answer);
     ~StreamFactsWorker();
     StreamFactsWorker(const StreamFactsWorker&) = delete;

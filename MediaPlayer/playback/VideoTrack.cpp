@@ -6,12 +6,14 @@ namespace {
 
 const VideoStreamFacts* readFactsOf(const std::vector<EngineVideoTrack>& tracks, std::size_t at,
                                     const std::vector<VideoStreamFacts>& read) {
+    // The same place among the video tracks, when both list as many.
+    if (read.size() == tracks.size())
+        return &read[at];
+    // Else the engine's number, which is the track's place among all the file's tracks.
     for (const VideoStreamFacts& f : read)
-        if (f.trackId == tracks[at].id)
+        if (f.index == tracks[at].id)
             return &f;
-    // The engine numbered its tracks otherwise: the same place among the video tracks, when
-    // both list as many.
-    return read.size() == tracks.size() ? &read[at] : nullptr;
+    return nullptr;
 }
 
 } // namespace

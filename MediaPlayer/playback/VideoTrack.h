@@ -34,8 +34,9 @@ struct VideoTrackFacts {
 
 // The track playing: the one with playingId, or, before the engine has said (a negative id),
 // the first the file marks to be played, else the first. Each engine track is matched with
-// the file's track of the same number, else with the one in the same place among the video
-// tracks. The file's sample aspect (its own, else its stream's) comes before the engine's.
+// the file's video track in the same place among the video tracks where both list as many,
+// else with the file's track whose place among all its tracks is the engine's number. The file's
+// sample aspect (its own, else its stream's) comes before the engine's.
 std::optional<VideoTrackFacts> pickVideoTrack(const std::vector<EngineVideoTrack>& tracks,
                                               int playingId,
                                               const std::vector<VideoStreamFacts>& read);

@@ -5,7 +5,6 @@
 #include "platform/PathBytes.h"
 #include "platform/Shell.h"
 #include "platform/VideoOutput.h"
-#include "playback/ChapterTextTracks.h"
 #include "playback/PictureSink.h"
 
 #include <QFile>
@@ -107,14 +106,14 @@ bool VlcPlayer::initialize(QWidget*) {
         sink->attach(player);
     }
     // The answer comes on the reader's thread; one for a file since replaced is dropped.
-    factsReader = std::make_unique<StreamFactsWorker>(
-        [this](std::uint64_t ticket, std::vector<VideoStreamFacts> facts) {
+    factsReader =
+        std::make_unique<StreamFactsWorker>([this](std::uint64_t ticket, StreamFacts facts) {
             const std::lock_guard<std::mutex> locked(factsMutex);
             if (ticket != factsTicket.load())
                 return;
-            readFacts = facts;
             if (sink != nullptr)
-                sink->setStreamFacts(std::move(facts));
+                sink->setStreamFacts(facts.video);
+            readFacts = std::move(facts);
         });
     // Keys and clicks over the picture belong to the player's own windows.
     libvlc_video_set_key_input(player, 0);
@@ -163,7 +162,7 @@ bool VlcPlayer::openMedia(const QString& path) {
         // What was read of the file before belongs to it, and a read still going on for it
         // is dropped.
         const std::lock_guard<std::mutex> locked(factsMutex);
-        readFacts.clear();
+        readFacts = {};
         if (sink != nullptr)
             sink->setMedia(media);
         if (factsReader != nullptr)
@@ -174,7 +173,6 @@ bool VlcPlayer::openMedia(const QString& path) {
     platform::giveBackFreedMemory();
     // A length known for the media before belongs to that media.
     cachedLength = 0;
-    chapterTextTracks = ChapterTextTracks::inFile(bytes);
     return true;
 }
 
@@ -317,8 +315,11 @@ std::vector<MediaTrack> VlcPlayer::tracksOf(bool subtitles) {
         libvlc_media_tracks_release(known, count);
     libvlc_media_release(current);
     // Only when each of the file's text tracks is there to match: a track the engine left
-    // out would put the others' places off.
+    // out would put the others' places off. Until the file's reader has answered (a few
+    // milliseconds after the open) every text track is listed.
     std::sort(text.begin(), text.end());
+    const std::vector<bool> chapterTextTracks =
+        subtitles ? streamFacts().chapterText : std::vector<bool>{};
     if (subtitles && !text.empty() && text.size() == chapterTextTracks.size())
         for (std::size_t i = 0; i < text.size(); ++i)
             if (chapterTextTracks[i])
@@ -388,12 +389,12 @@ std::optional<VideoTrackFacts> VlcPlayer::videoFacts() {
     if (current == nullptr)
         return std::nullopt;
     const std::optional<VideoTrackFacts> facts =
-        playingVideoTrack(current, libvlc_video_get_track(player), streamFacts());
+        playingVideoTrack(current, libvlc_video_get_track(player), streamFacts().video);
     libvlc_media_release(current);
     return facts;
 }
 
-std::vector<VideoStreamFacts> VlcPlayer::streamFacts() {
+StreamFacts VlcPlayer::streamFacts() {
     const std::lock_guard<std::mutex> locked(factsMutex);
     return readFacts;
 }

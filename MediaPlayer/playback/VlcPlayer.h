@@ -103,11 +103,11 @@ public:
     // Gives back the pictures the library frees as a file starts and when the picture's
     // window changes size; a file's close gives them back at once.
     platform::FreedMemory freedMemory;
-    // For each text track of the open file, whether it only carries the chapters' names.
-    std::vector<bool> chapterTextTracks;
-    // What the open file says of its video tracks, once its reader has answered (empty
-    // before). Reads on a thread of its own, made at initialize and ended first at release.
-    std::vector<VideoStreamFacts> streamFacts();
+    // What the open file says of its tracks, once its reader has answered (nothing before):
+    // the video tracks' facts, and for each text track whether it only carries the chapters'
+    // names. The reader works on a thread of its own, made at initialize and ended first at
+    // release, so that no open waits for the file.
+    StreamFacts streamFacts();
 
 private:
     // What the track of the picture playing holds, when there is one.
@@ -122,5 +122,5 @@ private:
     std::unique_ptr<StreamFactsWorker> factsReader;
     std::atomic<std::uint64_t> factsTicket{0}; // the open file's read
     std::mutex factsMutex;
-    std::vector<VideoStreamFacts> readFacts; // guarded by factsMutex
+    StreamFacts readFacts; // guarded by factsMutex
 };

@@ -211,30 +211,6 @@ def registry():
     return seeds
 
 
-def chapters():
-    def box(kind, body):
-        return struct.pack(">I", 8 + len(body)) + kind + body
-
-    def trak(track_id, handler, chap=(), version=0):
-        tkhd = bytes([version]) + b"\0" * (19 if version == 1 else 11)
-        body = box(b"tkhd", tkhd + struct.pack(">I", track_id) + b"\0" * 60)
-        if chap:
-            body += box(b"tref", box(b"chap", b"".join(struct.pack(">I", c) for c in chap)))
-        hdlr = b"\0" * 8 + handler + b"\0" * 12
-        return box(b"trak", body + box(b"mdia", box(b"mdhd", b"\0" * 24) + box(b"hdlr", hdlr)))
-
-    seeds = {}
-    # As a QuickTime writer makes it: video and sound point at the text track of the names.
-    seeds["quicktime"] = (box(b"mvhd", b"\0" * 100) + trak(1, b"vide", (3,)) +
-                          trak(2, b"soun", (3,), 1) + trak(3, b"text"))
-    seeds["subtitles-and-names"] = (trak(1, b"vide", (4,)) + trak(2, b"sbtl") +
-                                    trak(3, b"tx3g") + trak(4, b"text", (), 1))
-    # A 64-bit size, and one that says more than there is.
-    seeds["large-size"] = struct.pack(">I", 1) + b"trak" + struct.pack(">Q", 16) + trak(1, b"text")
-    seeds["lying-size"] = struct.pack(">I", 0xFFFFFFF0) + b"trak" + trak(1, b"text")
-    return seeds
-
-
 def streamfacts():
     # Tiny mp4 and QuickTime files made by ffmpeg: tags in the sample entry and the stream,
     # wide samples, and two video tracks of which the second is the one to play.
@@ -256,6 +232,18 @@ def streamfacts():
     }
     seeds = {}
     with tempfile.TemporaryDirectory() as tmp:
+        names = os.path.join(tmp, "chapters.txt")
+        with open(names, "w") as f:
+            f.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=40\ntitle=One\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=40\nEND=80\ntitle=Two\n")
+        # A subtitle track, then the track of the chapters' names (QuickTime keeps them so).
+        subtitle = os.path.join(tmp, "subtitle.srt")
+        with open(subtitle, "w") as f:
+            f.write("1\n00:00:00,000 --> 00:00:00,080\nHi\n")
+        made["chapter-track"] = ["-f", "lavfi", "-i", "color=red:s=16x16:r=25:d=0.08",
+                                 "-i", subtitle, "-f", "ffmetadata", "-i", names,
+                                 "-map", "0", "-map", "1", "-map_chapters", "2", *x264,
+                                 "-c:s", "mov_text", "-f", "mov"]
         for name, args in made.items():
             out = os.path.join(tmp, name)
             subprocess.run(ff + args + [out], check=True)
@@ -266,7 +254,7 @@ def streamfacts():
 
 def main():
     makers = {"placement": placement, "uri": uri, "channel": channel, "folder": folder,
-              "registry": registry, "chapters": chapters, "streamfacts": streamfacts}
+              "registry": registry, "streamfacts": streamfacts}
     for target, make in makers.items():
         folder_path = os.path.join(HERE, "corpus", target)
         os.makedirs(folder_path, exist_ok=True)

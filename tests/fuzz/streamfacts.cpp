@@ -1,5 +1,5 @@
-// Any bytes as an mp4 file: what FFmpeg's reader makes of a file's video tracks, read from
-// memory and from a file holding the same bytes.
+// Any bytes as an mp4 file: what FFmpeg's reader makes of a file's video tracks and of the
+// text tracks its chapters point at, read from memory and from a file holding the same bytes.
 
 #include "Check.h"
 
@@ -18,12 +18,14 @@ extern "C" {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // FFmpeg's reader says what it finds wrong with each input on stderr: thousands of lines.
     av_log_set_level(AV_LOG_QUIET);
-    const std::vector<VideoStreamFacts> facts = readStreamFacts(data, size);
-    for (const VideoStreamFacts& f : facts) {
+    const StreamFacts facts = readStreamFacts(data, size);
+    for (const VideoStreamFacts& f : facts.video) {
         // A sample aspect is both numbers or neither, and never negative.
         FUZZ_CHECK((f.sarNum > 0) == (f.sarDen > 0));
         FUZZ_CHECK(f.sarNum >= 0 && f.sarDen >= 0);
     }
+    // Never more answers than tracks read.
+    FUZZ_CHECK(facts.video.size() + facts.chapterText.size() <= std::size_t(maxStreamTracks));
 
     static QTemporaryDir dir;
     FUZZ_CHECK(dir.isValid());

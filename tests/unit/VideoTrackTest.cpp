@@ -32,54 +32,50 @@ TEST_P(VideoTrackPickTest, PicksThePlayingTrackWithWhatTheFileSays) {
     EXPECT_EQ(facts->colour.matrix, c.matrix);
 }
 
-// Two engine tracks, 320 x 320 and 1280 x 720, numbered 1 and 2 as the file numbers them;
-// the file marks the second to play.
-const EngineVideoTrack square{1, {320, 320}, 0, 0, 0, {}};
-const EngineVideoTrack wide{2, {1280, 720}, 0, 0, 0, {}};
-const VideoStreamFacts squareRead{1, {320, 320}, 0, 0, {}, false};
-const VideoStreamFacts wideRead{2, {1280, 720}, 0, 0, {1, 1, 1, false}, true};
+// Two engine tracks, 320 x 320 and 1280 x 720, numbered 0 and 1 by their place among the
+// file's tracks (the file's own numbers are 1 and 2); the file marks the second to play.
+const EngineVideoTrack square{0, {320, 320}, 0, 0, 0, {}};
+const EngineVideoTrack wide{1, {1280, 720}, 0, 0, 0, {}};
+const VideoStreamFacts squareRead{0, 1, {320, 320}, 0, 0, {}, false};
+const VideoStreamFacts wideRead{1, 2, {1280, 720}, 0, 0, {1, 1, 1, false}, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoTrackPickTest,
     testing::Values(
         PickCase{
-            "ThePlayingOne", {square, wide}, 2, {squareRead, wideRead}, 2, {1280, 720, 1, 1}, 1},
+            "ThePlayingOne", {square, wide}, 1, {squareRead, wideRead}, 1, {1280, 720, 1, 1}, 1},
         // Before the engine says, the one the file marks to play, not the first.
         PickCase{"BeforeTheEngineSaysTheMarkedOne",
                  {square, wide},
                  -1,
                  {squareRead, wideRead},
-                 2,
+                 1,
                  {1280, 720, 1, 1},
                  1},
-        PickCase{"BeforeTheFileIsReadTheFirst", {square, wide}, -1, {}, 1, {320, 320, 1, 1}, 2},
+        PickCase{"BeforeTheFileIsReadTheFirst", {square, wide}, -1, {}, 0, {320, 320, 1, 1}, 2},
         PickCase{"NotListedYet", {square, wide}, 7, {squareRead, wideRead}, std::nullopt, {}, 2},
         PickCase{"NoVideo", {}, -1, {}, std::nullopt, {}, 2},
-        // The engine numbers otherwise: the file's track in the same place.
-        PickCase{"MatchedByPlace",
-                 {{10, {320, 320}, 0, 0, 0, {}}, {11, {1280, 720}, 0, 0, 0, {}}},
-                 11,
-                 {squareRead, wideRead},
-                 11,
-                 {1280, 720, 1, 1},
-                 1},
+        // The engine lists one of the file's two video tracks (say the other's codec is
+        // unknown to it): matched by the track's place among all the file's tracks, which is
+        // the engine's number, not by its place among the video tracks.
+        PickCase{"EngineListsFewer", {wide}, 1, {squareRead, wideRead}, 1, {1280, 720, 1, 1}, 1},
         // The sample aspect: the file's (its own or its stream's) before the engine's; the
         // engine's where the file says none; square where neither does.
         PickCase{"StreamAspect",
-                 {{1, {720, 576}, 1, 1, 0, {}}},
-                 1,
-                 {{1, {720, 576}, 64, 45, {}, true}},
-                 1,
+                 {{0, {720, 576}, 1, 1, 0, {}}},
+                 0,
+                 {{0, 1, {720, 576}, 64, 45, {}, true}},
+                 0,
                  {720, 576, 64, 45},
                  2},
         PickCase{"EngineAspect",
-                 {{1, {720, 576}, 16, 15, 0, {}}},
-                 1,
-                 {{1, {720, 576}, 0, 0, {}, true}},
-                 1,
+                 {{0, {720, 576}, 16, 15, 0, {}}},
+                 0,
+                 {{0, 1, {720, 576}, 0, 0, {}, true}},
+                 0,
                  {720, 576, 16, 15},
                  2},
-        PickCase{"NoAspect", {{1, {720, 576}, 0, 0, 0, {}}}, 1, {}, 1, {720, 576, 1, 1}, 2}),
+        PickCase{"NoAspect", {{0, {720, 576}, 0, 0, 0, {}}}, 0, {}, 0, {720, 576, 1, 1}, 2}),
     caseName);
 
 } // namespace

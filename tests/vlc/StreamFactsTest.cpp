@@ -38,7 +38,7 @@ TEST_P(StreamFactsTest, ReadsTheVideoTracksFacts) {
     const FactsCase& c = GetParam();
     const std::atomic<bool> never{false};
     const std::vector<VideoStreamFacts> facts =
-        readStreamFacts(bytesOf(QString::fromLatin1(c.clip)), never);
+        readStreamFacts(bytesOf(QString::fromLatin1(c.clip)), never).video;
     ASSERT_EQ(facts.size(), 1u);
     const VideoStreamFacts& f = facts[0];
     EXPECT_EQ(f.size, c.size);
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Each video track with the file's number for it and whether the file marks it to play.
 TEST(StreamFacts, ListsEveryVideoTrackWithItsNumberAndMark) {
     const std::atomic<bool> never{false};
-    const auto facts = readStreamFacts(bytesOf(QStringLiteral("picture/second-track.mp4")), never);
+    const auto facts =
+        readStreamFacts(bytesOf(QStringLiteral("picture/second-track.mp4")), never).video;
     ASSERT_EQ(facts.size(), 2u);
     EXPECT_EQ(facts[0].trackId, 1);
     EXPECT_EQ(facts[0].size, QSize(320, 320));
@@ -93,7 +94,7 @@ TEST(StreamFacts, ListsEveryVideoTrackWithItsNumberAndMark) {
     EXPECT_EQ(facts[1].trackId, 2);
     EXPECT_EQ(facts[1].size, QSize(1280, 720));
     EXPECT_TRUE(facts[1].enabled);
-    EXPECT_TRUE(readStreamFacts(bytesOf(QStringLiteral("audio.mp4")), never).empty());
+    EXPECT_TRUE(readStreamFacts(bytesOf(QStringLiteral("audio.mp4")), never).video.empty());
 }
 
 // The fuzz target's seeds hold what they were made to show: a reader that finds nothing in
@@ -105,7 +106,8 @@ TEST(StreamFacts, TheFuzzSeedsHoldWhatTheyShow) {
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QByteArray bytes = file.readAll();
         return readStreamFacts(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                               std::size_t(bytes.size()));
+                               std::size_t(bytes.size()))
+            .video;
     };
     const auto h264 = seed("h264-tagged");
     ASSERT_EQ(h264.size(), 1u);
@@ -120,6 +122,55 @@ TEST(StreamFacts, TheFuzzSeedsHoldWhatTheyShow) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_FALSE(two[0].enabled);
     EXPECT_TRUE(two[1].enabled);
+    QFile chapters(
+        QStringLiteral(CORVILO_SOURCE_DIR "/tests/fuzz/corpus/streamfacts/chapter-track"));
+    ASSERT_TRUE(chapters.open(QIODevice::ReadOnly));
+    const QByteArray bytes = chapters.readAll();
+    EXPECT_EQ(readStreamFacts(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              std::size_t(bytes.size()))
+                  .chapterText,
+              std::vector<bool>({false, true}));
+}
+
+// Which text tracks only carry the chapters' names, in the file's order: the engine offers
+// them as subtitles.
+TEST(StreamFacts, TellsTheChaptersTextTracksFromSubtitles) {
+    const std::atomic<bool> never{false};
+    const auto textOf = [&](const char* clip) {
+        return readStreamFacts(bytesOf(QString::fromLatin1(clip)), never).chapterText;
+    };
+    EXPECT_EQ(textOf("chaptertrack/chapters.mov"), std::vector<bool>({true}));
+    EXPECT_EQ(textOf("chaptersubs/chapters.mov"), std::vector<bool>({false, true}));
+    EXPECT_EQ(textOf("tracks/a.mp4"), std::vector<bool>({false}));
+    // ffmpeg keeps an mp4 file's chapter names in a text track too.
+    EXPECT_EQ(textOf("chapters/chapters.mp4"), std::vector<bool>({true}));
+    EXPECT_EQ(textOf("clip.mp4"), std::vector<bool>{});
+}
+
+// A movie header of thousands of tracks is refused at once, not read for minutes.
+TEST(StreamFacts, RefusesAHeaderOfThousandsOfTracks) {
+    const auto box = [](const char* kind, const QByteArray& body) {
+        QByteArray b(4, '\0');
+        const auto size = std::uint32_t(8 + body.size());
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(size >> (24 - 8 * i));
+        return b + QByteArray(kind) + body;
+    };
+    // A minimal text track, 20000 times.
+    QByteArray hdlr(8, '\0');
+    hdlr += QByteArray("text") + QByteArray(12, '\0') + QByteArray(1, '\0');
+    const QByteArray trak = box("trak", box("mdia", box("hdlr", QByteArray(4, '\0') + hdlr)));
+    QByteArray moov;
+    for (int i = 0; i < 20000; ++i)
+        moov += trak;
+    const QByteArray file =
+        box("ftyp", QByteArray("qt  ") + QByteArray(4, '\0')) + box("moov", moov);
+    QElapsedTimer clock;
+    clock.start();
+    const StreamFacts facts = readStreamFacts(
+        reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size()));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LE(facts.chapterText.size(), std::size_t(maxStreamTracks));
 }
 
 // Nothing is read from what is no regular file (a FIFO would block the read forever), from a
@@ -132,22 +183,23 @@ TEST(StreamFacts, RefusesWhatItCannotReadAtOnce) {
     const std::atomic<bool> never{false};
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(readStreamFacts(fifo, never).empty());
-    EXPECT_TRUE(readStreamFacts(QFile::encodeName(dir.path()), never).empty());
+    EXPECT_EQ(readStreamFacts(fifo, never), StreamFacts{});
+    EXPECT_EQ(readStreamFacts(QFile::encodeName(dir.path()), never), StreamFacts{});
     EXPECT_LT(clock.elapsed(), 1000);
     for (const char* broken : {"truncated.mp4", "random.mp4", "empty.mp4", "missing.mp4"})
-        EXPECT_TRUE(readStreamFacts(bytesOf(QString::fromLatin1(broken)), never).empty()) << broken;
+        EXPECT_EQ(readStreamFacts(bytesOf(QString::fromLatin1(broken)), never), StreamFacts{})
+            << broken;
     const std::atomic<bool> cancelled{true};
-    EXPECT_TRUE(
-        readStreamFacts(bytesOf(QStringLiteral("picture/anamorphic.mp4")), cancelled).empty());
+    EXPECT_EQ(readStreamFacts(bytesOf(QStringLiteral("picture/anamorphic.mp4")), cancelled),
+              StreamFacts{});
 }
 
 // The worker answers for the newest file asked: an answer for a file asked before it, if it
 // comes at all, comes first.
 TEST(StreamFactsWorker, TheNewestFileAnswersLast) {
     QMutex mutex;
-    std::vector<std::pair<std::uint64_t, std::vector<VideoStreamFacts>>> answers;
-    StreamFactsWorker worker([&](std::uint64_t ticket, std::vector<VideoStreamFacts> facts) {
+    std::vector<std::pair<std::uint64_t, StreamFacts>> answers;
+    StreamFactsWorker worker([&](std::uint64_t ticket, StreamFacts facts) {
         const QMutexLocker locked(&mutex);
         answers.emplace_back(ticket, std::move(facts));
     });
@@ -160,8 +212,8 @@ TEST(StreamFactsWorker, TheNewestFileAnswersLast) {
         },
         5000));
     const QMutexLocker locked(&mutex);
-    ASSERT_EQ(answers.back().second.size(), 1u);
-    EXPECT_EQ(answers.back().second[0].sarNum, 64);
+    ASSERT_EQ(answers.back().second.video.size(), 1u);
+    EXPECT_EQ(answers.back().second.video[0].sarNum, 64);
     EXPECT_LE(answers.size(), 2u);
 }
 

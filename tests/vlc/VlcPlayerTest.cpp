@@ -215,8 +215,10 @@ TEST_F(VlcPlayerTest, TheTrackOfTheChaptersNamesIsNoSubtitle) {
         },
         startMs));
     EXPECT_EQ(libvlc_video_get_spu_count(engine.player), 2) << "Off and the names' track";
+    // Once the file's reader has answered, off the GUI thread.
+    ASSERT_TRUE(waitFor([this] { return !engine.streamFacts().chapterText.empty(); }, startMs));
+    EXPECT_EQ(engine.streamFacts().chapterText, std::vector<bool>({true}));
     EXPECT_TRUE(engine.subtitleTracks().empty());
-    EXPECT_EQ(engine.chapterTextTracks, std::vector<bool>({true}));
 }
 
 TEST_F(VlcPlayerTest, StoppedClipHasNoVideo) {
