@@ -77,7 +77,9 @@ void PlayLogic::reportLoadFailure() {
 
 bool PlayLogic::openFile(const QString& path) {
     stop();
-    if (!playList.isSupported(path) || !loadMedia(path)) {
+    // Only a regular file reaches the engine, whichever way it came (the Open dialog, a drop,
+    // another copy): a FIFO named .mp4 would block the first read of it for good.
+    if (!playList.isSupported(path) || !platform::isReadableFile(path) || !loadMedia(path)) {
         reportLoadFailure();
         return false;
     }

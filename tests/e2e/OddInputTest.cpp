@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <sys/stat.h>
 
 namespace e2e {
 namespace {
@@ -123,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QTemporaryDir& dir) {
                      const QString path = dir.filePath(QStringLiteral("folder.mp4"));
                      return QStringList{QDir().mkpath(path) ? path : QString()};
+                 },
+                 Outcome::StaysIdle},
+        // Never opened: its first read would wait for a writer for good.
+        OddInput{"Fifo",
+                 [](const QTemporaryDir& dir) {
+                     const QString path = dir.filePath(QStringLiteral("pipe.mp4"));
+                     return QStringList{
+                         mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString()};
                  },
                  Outcome::StaysIdle},
         OddInput{"OtherExtension",

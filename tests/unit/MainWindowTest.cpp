@@ -205,6 +205,9 @@ TEST_F(MainWindowTest, CaptionShowsTheNameExactly) {
     };
     for (const auto& c : cases) {
         const QString path = pathOf(platform::pathFromBytes(c.name));
+        const int made = ::open(platform::pathBytes(path).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(made, 0) << c.name.constData();
+        ::close(made);
         ASSERT_TRUE(playLogic->openFile(path));
         mainWndProc(mainWindow, WM_TIMER, 100, 0);
         // What the window system is given, after the toolkit's own reading of the text.

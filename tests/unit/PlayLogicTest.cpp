@@ -6,10 +6,12 @@
 #include "platform/Shell.h"
 #include "playback/PlayLogic.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -59,11 +61,16 @@ TEST_F(PlayLogicTest, EngineIsMadeOnceAndReusedForLaterFiles) {
 
 TEST_F(PlayLogicTest, FailedOpenReportsAndKeepsWhatWasThere) {
     makeFiles({"a.mp4", "b.mp4", "clip.avi", "broken.mp4"});
+    // What is no regular file is refused before the engine sees it: a FIFO would block its
+    // first read for good.
+    ASSERT_EQ(mkfifo(pathOf("pipe.mp4").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(pathOf("folder.mp4")));
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     FakeEngine* first = engine();
     first->failPaths = {pathOf("broken.mp4")};
 
-    for (const QString& bad : {pathOf("clip.avi"), pathOf("broken.mp4"), QString()}) {
+    for (const QString& bad : {pathOf("clip.avi"), pathOf("broken.mp4"), pathOf("pipe.mp4"),
+                               pathOf("folder.mp4"), pathOf("missing.mp4"), QString()}) {
         SCOPED_TRACE(bad.toStdString());
         errorBoxes.clear();
         first->state = 3;
@@ -78,6 +85,10 @@ TEST_F(PlayLogicTest, FailedOpenReportsAndKeepsWhatWasThere) {
         EXPECT_EQ(listPaths(playLogic->playList), QStringList({"a.mp4", "b.mp4", "broken.mp4"}));
         EXPECT_EQ(playLogic->playList.currentIndex(), 0);
     }
+    for (const char* never : {"pipe.mp4", "folder.mp4"})
+        EXPECT_EQ(std::count(log->begin(), log->end(), "openMedia " + pathOf(never).toStdString()),
+                  0)
+            << never;
 }
 
 TEST_F(PlayLogicTest, EngineThatCannotStartIsGivenBack) {
@@ -134,25 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST_F(PlayLogicTest, SkipIsRefusedWhenItCannotStep) {
-    makeFiles({"a.mp4", "b.mp4"});
+    makeFiles({"a.mp4", "b.mp4", ".hidden.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
     // Just started and no position yet.
     engine()->time = 0;
     playLogic->skip(+1);
     EXPECT_EQ(playLogic->fileName, "a.mp4");
 
-    // Opened by a name whose letter case differs from the listing: nothing is current, so
+    // Opened by a name the folder's list leaves out (a hidden file): nothing is current, so
     // neither a skip nor the end of the file moves on.
-    ASSERT_TRUE(playLogic->openFile(pathOf("A.MP4")));
+    ASSERT_TRUE(playLogic->openFile(pathOf(".hidden.mp4")));
     EXPECT_EQ(playLogic->playList.count(), 2);
     EXPECT_EQ(playLogic->playList.currentIndex(), -1);
     EXPECT_FALSE(playLogic->canSkip());
     engine()->time = 1000;
     playLogic->skip(+1);
-    EXPECT_EQ(playLogic->fileName, "A.MP4");
+    EXPECT_EQ(playLogic->fileName, ".hidden.mp4");
     engine()->state = 6;
     playLogic->timerProc();
-    EXPECT_EQ(playLogic->fileName, "A.MP4");
+    EXPECT_EQ(playLogic->fileName, ".hidden.mp4");
     EXPECT_EQ(engine()->state, 5);
 }
 
