@@ -132,6 +132,7 @@ void PictureSink::setMedia(libvlc_media_t* next) {
         before = media;
         media = next;
     }
+    delivery.forget();
     if (before != nullptr)
         libvlc_media_release(before);
 }
@@ -161,6 +162,7 @@ void PictureSink::setWindow(QWidget* next) {
     windowId = next != nullptr ? std::uint32_t(next->winId()) : 0;
     windowRatio = next != nullptr ? next->devicePixelRatioF() : 1;
     windowPixels = next != nullptr ? next->size() * windowRatio : QSize();
+    delivery.setWindow(windowPixels);
     if (next != nullptr)
         next->update();
 }
@@ -193,9 +195,13 @@ void PictureSink::noteChanged() {
 void PictureSink::windowResized() {
     // The next picture the engine shows is converted to the new size.
     const qreal ratio = window->devicePixelRatioF();
-    const QMutexLocker locked(&mutex);
-    windowPixels = window->size() * ratio;
-    windowRatio = ratio;
+    const QSize pixels = window->size() * ratio;
+    {
+        const QMutexLocker locked(&mutex);
+        windowPixels = pixels;
+        windowRatio = ratio;
+    }
+    delivery.setWindow(pixels);
 }
 
 QRect PictureSink::pictureRect() const {
@@ -254,8 +260,11 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
         return 0;
     // 8-bit 4:2:0 whatever the file holds (10-bit, 4:4:4): the engine converts the others.
     std::memcpy(chroma, "I420", 4);
-    *width = unsigned(next.width);
-    *height = unsigned(next.height);
+    // At the picture's place instead while subtitles show over a picture shown larger: the
+    // engine then scales it and blends the text sharp at that size.
+    const QSize asked = delivery.ask(next);
+    *width = unsigned(asked.width());
+    *height = unsigned(asked.height());
     unsigned pitch[3] = {align(*width, 64), align((*width + 1) / 2, 64), 0};
     pitch[2] = pitch[1];
     const unsigned rows[3] = {align(*height, 16), align((*height + 1) / 2, 8),
@@ -271,6 +280,14 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
         const QMutexLocker locked(&mutex);
         shape = next;
     }
+    platform::debugOutput(QStringLiteral("picture sink: pictures delivered at %1x%2 (video %3x%4)")
+                              .arg(asked.width())
+                              .arg(asked.height())
+                              .arg(next.width)
+                              .arg(next.height)
+                              .toUtf8()
+                              .constData());
+    delivered = asked;
     return engineBuffers;
 }
 
@@ -330,10 +347,7 @@ void PictureSink::display(void* id) {
 }
 
 void PictureSink::scale(int index, QImage& into) {
-    const QSize from = [this] {
-        const QMutexLocker locked(&mutex);
-        return QSize(shape.width, shape.height);
-    }();
+    const QSize from = delivered;
     const std::uint8_t* const planes[3] = {buffers.plane(index, 0), buffers.plane(index, 1),
                                            buffers.plane(index, 2)};
     const int pitches[3] = {int(buffers.pitch(0)), int(buffers.pitch(1)), int(buffers.pitch(2))};

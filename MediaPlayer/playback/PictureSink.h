@@ -28,6 +28,7 @@
 
 #include "platform/ShmImage.h"
 #include "playback/PictureBuffers.h"
+#include "playback/PictureDelivery.h"
 #include "playback/PicturePlace.h"
 #include "playback/PictureScaler.h"
 
@@ -80,6 +81,10 @@ public:
 
     // Tests: called on the picture thread once a picture is on the screen (shared memory).
     std::function<void(const QImage&)> shownHook;
+
+    // The size the engine hands pictures over at; the engine's side tells it what is drawn
+    // over the picture and how to reopen the engine's display (GUI thread).
+    PictureDelivery delivery;
 
     // Buffers offered to the engine, as many as it asks for when it copies pictures into
     // them; it takes one at a time to show, and the others cost no memory.
@@ -135,6 +140,7 @@ private:
 
     // Picture thread only.
     PictureBuffers buffers; // with its own lock, for lock and unlock
+    QSize delivered;        // the size the engine's pictures come at
     QRect lastPlace;
     int lastNoteVersion = 0;
     std::chrono::steady_clock::time_point lastDisplay;
