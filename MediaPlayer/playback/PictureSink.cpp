@@ -67,6 +67,10 @@ struct PictureSinkCallbacks {
     }
     static void display(void* opaque, void* id) { static_cast<PictureSink*>(opaque)->display(id); }
     // On the engine's input thread, before the track's decoder hands over its first picture.
+    // On the engine's input thread too: while paused, every picture shown is looked at.
+    static void paused(const libvlc_event_t* event, void* opaque) {
+        static_cast<PictureSink*>(opaque)->enginePaused = event->type == libvlc_MediaPlayerPaused;
+    }
     static void selected(const libvlc_event_t* event, void* opaque) {
         static_cast<PictureSink*>(opaque)->engineSelected(event->u.media_player_es_changed.i_type,
                                                           event->u.media_player_es_changed.i_id);
@@ -109,6 +113,10 @@ void PictureSink::attach(libvlc_media_player_t* player) {
                                       PictureSinkCallbacks::cleanup);
     // Which video track plays, told by the engine's own event: asking the player from the
     // picture thread could wait on a lock the GUI thread holds while it waits for that thread.
+    for (const libvlc_event_type_t type :
+         {libvlc_MediaPlayerPaused, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerStopped})
+        libvlc_event_attach(libvlc_media_player_event_manager(player), type,
+                            PictureSinkCallbacks::paused, this);
     libvlc_event_attach(libvlc_media_player_event_manager(player), libvlc_MediaPlayerESSelected,
                         PictureSinkCallbacks::selected, this);
 }
@@ -146,6 +154,7 @@ void PictureSink::setMedia(libvlc_media_t* next) {
         streamFacts.clear();
         ++factsVersion;
     }
+    delivery.forget();
     if (before != nullptr)
         libvlc_media_release(before);
 }
@@ -175,6 +184,7 @@ void PictureSink::setWindow(QWidget* next) {
     windowId = next != nullptr ? std::uint32_t(next->winId()) : 0;
     windowRatio = next != nullptr ? next->devicePixelRatioF() : 1;
     windowPixels = next != nullptr ? next->size() * windowRatio : QSize();
+    delivery.setWindow(windowPixels);
     if (next != nullptr)
         next->update();
 }
@@ -207,9 +217,13 @@ void PictureSink::noteChanged() {
 void PictureSink::windowResized() {
     // The next picture the engine shows is converted to the new size.
     const qreal ratio = window->devicePixelRatioF();
-    const QMutexLocker locked(&mutex);
-    windowPixels = window->size() * ratio;
-    windowRatio = ratio;
+    const QSize pixels = window->size() * ratio;
+    {
+        const QMutexLocker locked(&mutex);
+        windowPixels = pixels;
+        windowRatio = ratio;
+    }
+    delivery.setWindow(pixels);
 }
 
 QRect PictureSink::pictureRect() const {
@@ -265,8 +279,11 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
         return 0;
     // 8-bit 4:2:0 whatever the file holds (10-bit, 4:4:4): the engine converts the others.
     std::memcpy(chroma, engineFullRange ? "J420" : "I420", 4);
-    *width = unsigned(next.width);
-    *height = unsigned(next.height);
+    // At the picture's place instead while subtitles show over a picture shown larger: the
+    // engine then scales it and blends the text sharp at that size.
+    const QSize asked = delivery.ask(next);
+    *width = unsigned(asked.width());
+    *height = unsigned(asked.height());
     unsigned pitch[3] = {align(*width, 64), align((*width + 1) / 2, 64), 0};
     pitch[2] = pitch[1];
     const unsigned rows[3] = {align(*height, 16), align((*height + 1) / 2, 8),
@@ -278,6 +295,14 @@ unsigned PictureSink::setup(char* chroma, unsigned* width, unsigned* height, uns
         pitches[p] = pitch[p];
         lines[p] = rows[p];
     }
+    platform::debugOutput(QStringLiteral("picture sink: pictures delivered at %1x%2 (video %3x%4)")
+                              .arg(asked.width())
+                              .arg(asked.height())
+                              .arg(next.width)
+                              .arg(next.height)
+                              .toUtf8()
+                              .constData());
+    delivered = asked;
     return engineBuffers;
 }
 
@@ -356,7 +381,11 @@ void PictureSink::display(void* id) {
     // come faster are new, and are not read for a fingerprint (about 0.25 ms each,
     // 720p). The first picture shown again after them is converted once more.
     const auto now = std::chrono::steady_clock::now();
-    const bool mayRepeat = now - lastDisplay >= std::chrono::milliseconds(60);
+    // Paused, the engine shows nothing but repeats (and the pictures of frame steps and seeks,
+    // which the fingerprint tells apart): each is looked at, however late the picture thread
+    // comes to it on a busy machine.
+    const bool mayRepeat =
+        enginePaused.load() || now - lastDisplay >= std::chrono::milliseconds(60);
     lastDisplay = now;
     const bool same = buffers.showAndCompare(index, mayRepeat);
     if (same && !learnt && t.place == lastPlace && t.noteVersion == lastNoteVersion) {
@@ -384,11 +413,12 @@ void PictureSink::display(void* id) {
 }
 
 bool PictureSink::scale(int index, QImage& into) {
-    QSize from;
+    // The size the engine delivers at, which is the video's own unless subtitles are blended
+    // at the picture's place.
+    const QSize from = delivered;
     PictureColour with;
     {
         const QMutexLocker locked(&mutex);
-        from = QSize(shape.width, shape.height);
         with = colour;
     }
     const std::uint8_t* const planes[3] = {buffers.plane(index, 0), buffers.plane(index, 1),

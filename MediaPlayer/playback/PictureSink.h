@@ -39,6 +39,7 @@
 
 #include "platform/ShmImage.h"
 #include "playback/PictureBuffers.h"
+#include "playback/PictureDelivery.h"
 #include "playback/PicturePlace.h"
 #include "playback/PictureScaler.h"
 #include "playback/StreamFacts.h"
@@ -97,6 +98,10 @@ public:
 
     // Tests: called on the picture thread once a picture is on the screen (shared memory).
     std::function<void(const QImage&)> shownHook;
+
+    // The size the engine hands pictures over at; the engine's side tells it what is drawn
+    // over the picture and how to reopen the engine's display (GUI thread).
+    PictureDelivery delivery;
 
     // Buffers offered to the engine, as many as it asks for when it copies pictures into
     // them; it takes one at a time to show, and the others cost no memory.
@@ -164,6 +169,7 @@ private:
 
     // Picture thread only.
     PictureBuffers buffers; // with its own lock, for lock and unlock
+    QSize delivered;        // the size the engine's pictures come at
     QRect lastPlace;
     int lastNoteVersion = 0;
     int lastFactsVersion = 0;
@@ -176,6 +182,7 @@ private:
 
     std::atomic<int> converted{0};
     std::atomic<int> repeated{0};
+    std::atomic<bool> enginePaused{false}; // the engine's last word: paused
 
     // GUI thread only.
     QPointer<QWidget> window;

@@ -44,6 +44,22 @@ void onLibraryEvent(const libvlc_event_t* event, void* data) {
         self->eventHandler(event->type);
 }
 
+// The engine's events the picture sink's delivery follows, on the engine's event thread:
+// handed to the GUI thread, which owns the delivery.
+void onPictureEvent(const libvlc_event_t* event, void* data) {
+    auto* sink = static_cast<PictureSink*>(data);
+    if (event->type == libvlc_MediaPlayerPlaying) {
+        QMetaObject::invokeMethod(
+            sink, [sink] { sink->delivery.playing(); }, Qt::QueuedConnection);
+    } else if (event->type == libvlc_MediaPlayerESSelected &&
+               event->u.media_player_es_changed.i_type == libvlc_track_text) {
+        // The engine picks a subtitle file beside the video itself; -1 is none.
+        const bool shown = event->u.media_player_es_changed.i_id >= 0;
+        QMetaObject::invokeMethod(
+            sink, [sink, shown] { sink->delivery.setOverlays(shown); }, Qt::QueuedConnection);
+    }
+}
+
 // The library's code for timed text from QuickTime and mp4 files.
 constexpr std::uint32_t textCodec = 't' | 'x' << 8 | '3' << 16 | std::uint32_t('g') << 24;
 
@@ -104,6 +120,9 @@ bool VlcPlayer::initialize(QWidget*) {
     if (*output == platform::VideoOutput::pictureSink) {
         sink = std::make_unique<PictureSink>(sinkSharesMemory);
         sink->attach(player);
+        sink->delivery.reopen = [this] { return reopenPictures(); };
+        libvlc_event_attach(eventManager, libvlc_MediaPlayerPlaying, onPictureEvent, sink.get());
+        libvlc_event_attach(eventManager, libvlc_MediaPlayerESSelected, onPictureEvent, sink.get());
     }
     // The answer comes on the reader's thread; one for a file since replaced is dropped.
     factsReader =
@@ -213,6 +232,7 @@ std::int64_t VlcPlayer::getLength() {
 }
 
 void VlcPlayer::setTime(std::int64_t ms) {
+    lastMove = std::chrono::steady_clock::now();
     if (player != nullptr)
         libvlc_media_player_set_time(player, ms);
 }
@@ -348,7 +368,35 @@ bool VlcPlayer::setAudioTrack(int id) {
 }
 
 bool VlcPlayer::setSubtitleTrack(int id) {
-    return player != nullptr && libvlc_video_set_spu(player, id < 0 ? -1 : id) == 0;
+    if (player == nullptr || libvlc_video_set_spu(player, id < 0 ? -1 : id) != 0)
+        return false;
+    if (sink != nullptr)
+        sink->delivery.setOverlays(id >= 0);
+    return true;
+}
+
+PictureDelivery::Reopen VlcPlayer::reopenPictures() {
+    using Reopen = PictureDelivery::Reopen;
+    // Paused, the library shows the picture at the time it reads after the reopen's seek,
+    // which lags the picture shown: the reopen waits for the file to play.
+    if (player == nullptr || libvlc_media_player_get_state(player) != libvlc_Playing)
+        return Reopen::whenPlaying;
+    // The time read now may be from before the user's move: seeking to it would undo that.
+    if (std::chrono::steady_clock::now() - lastMove < std::chrono::seconds(1))
+        return Reopen::later;
+    const int track = libvlc_video_get_track(player);
+    if (track < 0)
+        return Reopen::whenPlaying;
+    // libvlc 3 opens its display (and asks the sink's setup for a size) only when a decoder
+    // starts: the video track is taken again. The new decoder has no earlier pictures to
+    // refer to and would show grey until the next key frame; a seek to the time playing
+    // starts it from the key frame before. About 0.15 s without a new picture, none lost.
+    const libvlc_time_t at = libvlc_media_player_get_time(player);
+    libvlc_video_set_track(player, -1);
+    libvlc_video_set_track(player, track);
+    if (at >= 0)
+        libvlc_media_player_set_time(player, at);
+    return Reopen::done;
 }
 
 QString VlcPlayer::overlayText(const QString& text) {
@@ -528,6 +576,7 @@ int VlcPlayer::chapter() {
 bool VlcPlayer::setChapter(int index) {
     if (player == nullptr || index < 0 || index >= libvlc_media_player_get_chapter_count(player))
         return false;
+    lastMove = std::chrono::steady_clock::now();
     libvlc_media_player_set_chapter(player, index);
     return true;
 }

@@ -3,10 +3,12 @@
 #include "platform/FreedMemory.h"
 #include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
+#include "playback/PictureDelivery.h"
 #include "playback/StreamFactsWorker.h"
 #include "playback/VideoTrack.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -117,6 +119,12 @@ private:
     std::vector<MediaTrack> tracksOf(bool subtitles);
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);
+    // Has the library open the sink's display again, at the time playing.
+    PictureDelivery::Reopen reopenPictures();
+
+    // When the user last moved the time (a seek, a frame step, a chapter): a reopen, which
+    // seeks to the time it reads, waits until the library has taken that move.
+    std::chrono::steady_clock::time_point lastMove;
 
     std::thread grabber;
     std::unique_ptr<StreamFactsWorker> factsReader;

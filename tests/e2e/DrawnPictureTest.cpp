@@ -2,6 +2,8 @@
 #include "PrivateDisplay.h"
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -129,6 +131,73 @@ TEST_F(DrawnPictureTest, DisplayOverTcpShowsThePictureThroughTheGuiThread) {
     EXPECT_TRUE(shown) << "quarters " << seen[0].toStdString() << ", " << seen[1].toStdString()
                        << ", " << seen[2].toStdString() << ", " << seen[3].toStdString();
     EXPECT_EQ(player->closeAndWait(), 0);
+}
+
+// The subtitle clip's dark blue picture as it is on the screen, clear of the bars around it.
+QRect bluePicture(const QImage& screen) {
+    QRect box;
+    for (int y = 0; y < screen.height(); y += 2)
+        for (int x = 0; x < screen.width(); x += 2) {
+            const QRgb p = screen.pixel(x, y);
+            if (qBlue(p) > 70 && qBlue(p) > qRed(p) + 40 && qRed(p) < 60)
+                box |= QRect(x, y, 2, 2);
+        }
+    return box;
+}
+
+// The text's pure white pixels, in the picture's lower half. Text blended at a small size and
+// scaled up has almost none: its colour is shared with the picture around it (a colour sample
+// covers four pixels) and its edge is smeared grey; blended at the size shown, the inside of
+// each stroke is white.
+int crispText(const QImage& screen) {
+    const QRect picture = bluePicture(screen);
+    int crisp = 0;
+    for (int y = picture.center().y(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (qRed(p) >= 254 && qGreen(p) >= 254 && qBlue(p) >= 254)
+                ++crisp;
+        }
+    return crisp;
+}
+
+// A low-resolution file with subtitles, full screen: the text where the player draws the
+// picture itself is about as sharp as the engine's X11 output draws it at the window's size,
+// not blended at the video's size and scaled up with the picture.
+TEST_F(DrawnPictureTest, SubtitlesFullScreenAreAsSharpAsTheEngineOwnOutputDrawsThem) {
+    const auto fullScreenText = [&](const QString& output) -> int {
+        Launch launch{{clipPath(QStringLiteral("subs/low.mp4"))}};
+        launch.environment = {QStringLiteral("CORVILO_VIDEO_OUTPUT=") + output,
+                              QStringLiteral("QT_LOGGING_RULES=corvilo.debug=true")};
+        if (!start(launch) || !player->waitForErrorOutput(playing, 1, 5000))
+            return -1;
+        const auto w = player->mainWindow();
+        if (!w || !player->keys(QStringLiteral("f")) ||
+            !waitFor([&] { return windowGeometry(w->id).size() == screenSize(); }, 3000))
+            return -1;
+        // The same count twice in a row, the picture at full screen: the text stands still.
+        int last = -1;
+        int now = -1;
+        const bool steady = waitFor(
+            [&] {
+                const QImage screen = player->grab();
+                last = std::exchange(now, crispText(screen));
+                return bluePicture(screen).width() >= screen.width() * 9 / 10 && now > 0 &&
+                       now == last;
+            },
+            8000, 300);
+        const QString log = player->errorOutput();
+        EXPECT_EQ(player->closeAndWait(), 0);
+        EXPECT_TRUE(steady) << qPrintable(output) << ": " << last << " then " << now
+                            << " crisp pixels; stderr:\n"
+                            << log.toStdString();
+        return steady ? now : -1;
+    };
+    const int engine = fullScreenText(QStringLiteral("x11"));
+    ASSERT_GT(engine, 0);
+    const int drawn = fullScreenText(QStringLiteral("sink"));
+    EXPECT_GE(drawn, engine * 6 / 10) << "engine's X11 output " << engine;
+    std::printf("crisp text pixels full screen: X11 output %d, picture sink %d\n", engine, drawn);
 }
 
 } // namespace
