@@ -30,7 +30,11 @@ double MprisPlayerAdaptor::rate() const {
 }
 
 void MprisPlayerAdaptor::setRate(double value) {
-    // 0 would be a pause by the bus's rules, but is below the minimum here, so ignored too.
+    // The bus's rules make 0 a Pause, the speed left as it is.
+    if (value == 0.0) {
+        Pause();
+        return;
+    }
     if (!(value >= PlaybackSpeed::minimum && value <= PlaybackSpeed::maximum))
         return;
     postRemoteCall([value] {

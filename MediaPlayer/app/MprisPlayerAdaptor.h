@@ -31,7 +31,8 @@ public:
 
     QString playbackStatus() const;
     double rate() const;
-    // A rate between the minimum and the maximum is taken as it is; anything else is ignored.
+    // A rate between the minimum and the maximum is taken as it is; 0 pauses, as Pause does;
+    // anything else is ignored.
     void setRate(double value);
     double minimumRate() const;
     double maximumRate() const;

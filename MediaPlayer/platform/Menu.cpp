@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -52,6 +53,21 @@ void Menu::appendSeparator() {
 Menu* Menu::appendPopup(const QString& text, bool grayed) {
     entries.push_back(Item{0, text, grayed, std::make_unique<Menu>()});
     return entries.back().popup.get();
+}
+
+void Menu::insertItems(int position, Menu&& from) {
+    const auto at = entries.begin() + std::clamp<std::ptrdiff_t>(position, 0, std::ssize(entries));
+    entries.insert(at, std::make_move_iterator(from.entries.begin()),
+                   std::make_move_iterator(from.entries.end()));
+    from.entries.clear();
+}
+
+int Menu::position(int id) const {
+    if (id == 0)
+        return -1;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [id](const Item& item) { return item.id == id; });
+    return it != entries.end() ? int(it - entries.begin()) : -1;
 }
 
 Menu* Menu::subMenu(int position) const {

@@ -33,8 +33,14 @@ public:
     // Appends a popup item and returns the popup to fill; a greyed one cannot be opened.
     Menu* appendPopup(const QString& text, bool grayed = false);
 
+    // Moves the items of another menu in before the item at the position; past the last
+    // item, after it.
+    void insertItems(int position, Menu&& from);
+
     // The popup of the item at the position, or null.
     Menu* subMenu(int position) const;
+    // The position of the item with the command id in this menu, not below it; -1 when none.
+    int position(int id) const;
     // The item with the command id, in this menu or any popup below it; null when none.
     Item* findItem(int id);
     const Item* findItem(int id) const;

@@ -16,6 +16,9 @@ QString menuItemName(const QString& text) {
     QString plain;
     plain.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
+        // Isolates only steer how a name from a file is drawn: there is nothing to read.
+        if (name[i] == QChar(0x2068) || name[i] == QChar(0x2069))
+            continue;
         // "&&" is a '&' of the name; a single '&' only marks the access letter.
         if (name[i] == u'&' && i + 1 < name.size())
             ++i;

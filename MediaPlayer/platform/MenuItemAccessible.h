@@ -47,8 +47,8 @@ private:
     QPointer<QAction> action;
 };
 
-// The command's name without its key and its '&' marks: "E&xit" reads "Exit", "Pause\tSpace"
-// reads "Pause".
+// The command's name without its key, its '&' marks and the isolates that set a name from a
+// file apart for drawing: "E&xit" reads "Exit", "Pause\tSpace" reads "Pause".
 QString menuItemName(const QString& text);
 // The key after the tab, as the menu shows it; empty when there is none.
 QString menuItemKey(const QString& text);

@@ -1,5 +1,7 @@
 #include "playback/Chapters.h"
 
+#include "playback/ShownName.h"
+
 namespace {
 
 // "hh:mm:ss", the hours not limited to two digits.
@@ -72,8 +74,12 @@ QString Chapters::label(const std::vector<MediaChapter>& chapters, int index) {
     if (!within(chapters, index))
         return {};
     const MediaChapter& c = chapters[std::size_t(index)];
-    const QString name = c.name.isEmpty() ? QStringLiteral("Chapter %1").arg(index + 1) : c.name;
-    return QStringLiteral("%1. %2 (%3)").arg(index + 1).arg(name, clock(c.startMs));
+    QString name = shownName(c.name);
+    if (name.isEmpty())
+        name = QStringLiteral("Chapter %1").arg(index + 1);
+    // Isolated, the name cannot turn the time after it around, whichever way it reads.
+    return QStringLiteral("%1. ").arg(index + 1) + isolated(name) + QStringLiteral(" (") +
+           clock(c.startMs) + u')';
 }
 
 QString Chapters::feedback(const std::vector<MediaChapter>& chapters, int index) {
@@ -81,6 +87,6 @@ QString Chapters::feedback(const std::vector<MediaChapter>& chapters, int index)
         return {};
     const QString where =
         QStringLiteral("Chapter %1 of %2").arg(index + 1).arg(int(chapters.size()));
-    const QString& name = chapters[std::size_t(index)].name;
+    const QString name = shownName(chapters[std::size_t(index)].name);
     return name.isEmpty() ? where : where + QStringLiteral(": ") + name;
 }

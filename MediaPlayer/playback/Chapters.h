@@ -37,9 +37,11 @@ public:
     // outside the chapter playing counts as its start. None without a chapter playing.
     static std::optional<int> previous(const std::vector<MediaChapter>& chapters, int current,
                                        std::int64_t timeMs);
-    // The menu's item: "1. Opening (00:00:00)".
+    // The menu's item: "1. Opening (00:00:00)", the name cleaned and cut (shownName) and
+    // isolated from the time.
     static QString label(const std::vector<MediaChapter>& chapters, int index);
-    // The note: "Chapter 2 of 3: Middle part" ("Chapter 2 of 3" without a name).
+    // The note: "Chapter 2 of 3: Middle part" ("Chapter 2 of 3" without a name), the name
+    // cleaned and cut.
     static QString feedback(const std::vector<MediaChapter>& chapters, int index);
 
 private:

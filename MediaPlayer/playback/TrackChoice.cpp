@@ -1,8 +1,9 @@
 #include "playback/TrackChoice.h"
 
+#include "playback/ShownName.h"
+
 #include <QStringList>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -29,27 +30,6 @@ bool listed(const std::vector<MediaTrack>& tracks, int id) {
 template <typename Test> int firstWhere(const std::vector<MediaTrack>& tracks, Test test) {
     const auto it = std::find_if(tracks.begin(), tracks.end(), test);
     return it != tracks.end() ? it->id : -1;
-}
-
-// The bidirectional formatting characters: marks, embeddings, overrides and isolates. Left
-// in a title they would turn the text around them in a menu, or in what a reader says.
-constexpr char16_t bidiControls[] = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
-                                     0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
-
-bool unprintable(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph ||
-           std::find(std::begin(bidiControls), std::end(bidiControls), c.unicode()) !=
-               std::end(bidiControls);
-}
-
-QString printable(const QString& text) {
-    QString clean = text;
-    for (QChar& c : clean)
-        if (unprintable(c))
-            c = u' ';
-    return clean.simplified();
 }
 
 // The locale whose messages the user reads: the first of LC_ALL, LC_MESSAGES and LANG set,
@@ -131,7 +111,7 @@ QString trackName(const MediaTrack& track, int position) {
     const QLocale::Language language = trackLanguage(track.language);
     const QString languageName =
         isLanguage(language) ? QLocale::languageToString(language) : QString();
-    QString title = printable(track.title);
+    QString title = shownName(track.title);
     // Files often name a track by its language alone; it is said once.
     if (title.compare(languageName, Qt::CaseInsensitive) == 0)
         title.clear();
@@ -144,14 +124,8 @@ QString trackName(const MediaTrack& track, int position) {
         name = title;
     else
         name = QStringLiteral("Track %1").arg(position);
-    if (name.size() > maxTrackNameLength) {
-        name.truncate(maxTrackNameLength - 1);
-        // Not cut between the halves of a surrogate pair.
-        if (name.back().isHighSurrogate())
-            name.chop(1);
-        name = name.trimmed() + QChar(0x2026);
-    }
-    return name;
+    // The language's name makes the whole longer than the title alone.
+    return shownName(name);
 }
 
 QString trackFeedback(bool subtitles, const std::vector<MediaTrack>& tracks, int current) {

@@ -43,13 +43,9 @@ TrackChoice defaultTracks(const std::vector<MediaTrack>& audio,
                           const std::vector<MediaTrack>& subtitles, TrackChoice engineChoice,
                           bool subtitleFileBeside, const std::vector<QLocale::Language>& languages);
 
-// Longest track name shown, in characters; longer titles are cut with an ellipsis.
-inline constexpr int maxTrackNameLength = 48;
-
 // A track as the user sees it: its language's name and its title ("French - Commentary"),
 // the one without the other, or "Track N" (position counts from 1) when it has neither.
-// Control characters and bidirectional formatting characters become spaces, and long names
-// are cut.
+// The title, and the whole, are cleaned and cut as any name from a file (shownName).
 QString trackName(const MediaTrack& track, int position);
 
 // What a change reads on the picture and to screen readers: "Sound: French (2 of 2)",

@@ -19,11 +19,13 @@ constexpr MenuItem contextPopup[] = {
     {ID_FULLSCREEN, "Full Screen\tF"},
     {ID_LEAVE_FULLSCREEN, "Leave Full Screen\tESC"},
     separator,
-    {ID_EXIT, "E&xit"},
-    separator,
     {ID_NEXT_FRAME, "Next Frame\t."},
     {ID_PREVIOUS_FRAME, "Previous Frame\t,"},
     {ID_SNAPSHOT, "Take Snapshot\tS"},
+    // The video window puts the file's popups (tracks, speed, chapters) before this
+    // separator: Exit ends the menu.
+    separator,
+    {ID_EXIT, "E&xit"},
 };
 
 constexpr MenuItem controlPopup[] = {

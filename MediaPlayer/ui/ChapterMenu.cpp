@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
-void appendChapterMenu(platform::Menu& menu, const std::vector<MediaChapter>& chapters,
-                       int current) {
-    platform::Menu* popup = menu.appendPopup(QStringLiteral("Chapters"), chapters.empty());
+void appendChapterMenu(platform::Menu& menu, const std::vector<MediaChapter>& chapters, int current,
+                       bool filePlays) {
+    platform::Menu* popup =
+        menu.appendPopup(QStringLiteral("Chapters"), chapters.empty() || !filePlays);
     const int shown = std::min(int(chapters.size()), maxMenuChapters);
     for (int i = 0; i < shown; ++i) {
         // A menu reads '&' as the mark of an access letter and a tab as the start of a key.

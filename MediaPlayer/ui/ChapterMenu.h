@@ -19,9 +19,10 @@ struct ChapterPick {
 };
 
 // Appends the "Chapters" popup: "1. Opening (00:00:00)" and on, as many as the menu has ids
-// for, the current one checked; greyed for a file without chapters.
-void appendChapterMenu(platform::Menu& menu, const std::vector<MediaChapter>& chapters,
-                       int current);
+// for, the current one checked. Greyed for a file without chapters, and unless the file plays
+// or is paused: a stopped file goes to no chapter.
+void appendChapterMenu(platform::Menu& menu, const std::vector<MediaChapter>& chapters, int current,
+                       bool filePlays);
 // The parameter an item's command carries its pick in, and the pick back from the command
 // and parameter; nullopt for a command of no chapter item.
 std::intptr_t chapterPickParam(const ChapterPick& pick);

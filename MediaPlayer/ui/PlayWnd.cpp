@@ -214,14 +214,29 @@ void PlayWnd::showContextMenu(std::unique_ptr<platform::Menu> menu) {
         popup->enableItem(ID_PREVIOUS, false);
         popup->enableItem(ID_NEXT, false);
     }
+    // Steps and snapshots need a picture on screen: none before a file plays, after Stop,
+    // or for sound alone.
+    const bool filePlays = state == statePlaying || state == statePaused;
+    if (!filePlays || !engine()->hasVideo())
+        for (const int id : {ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT})
+            popup->enableItem(id, false);
+
+    platform::Menu fileMenus;
     const TrackMenuPicks picks =
-        appendTrackMenus(*popup, engine(), playLogic != nullptr ? playLogic->currentLoad() : 0);
-    appendSpeedMenu(*popup,
+        appendTrackMenus(fileMenus, engine(), playLogic != nullptr ? playLogic->currentLoad() : 0);
+    appendSpeedMenu(fileMenus,
                     playLogic != nullptr ? playLogic->currentSpeed() : PlaybackSpeed::normal);
     const std::uint32_t load = playLogic != nullptr ? playLogic->currentLoad() : 0;
-    appendChapterMenu(*popup,
+    appendChapterMenu(fileMenus,
                       playLogic != nullptr ? playLogic->chapterList() : std::vector<MediaChapter>{},
-                      playLogic != nullptr ? playLogic->currentChapter() : -1);
+                      playLogic != nullptr ? playLogic->currentChapter() : -1, filePlays);
+    // Before Exit and the separator above it: Exit stays the menu's last item.
+    int at = popup->position(ID_EXIT);
+    if (at < 0)
+        at = int(popup->items().size());
+    else if (at > 0 && popup->items()[std::size_t(at - 1)].separator())
+        --at;
+    popup->insertItems(at, std::move(fileMenus));
 
     // The menu opens where the cursor is now, wherever the click was reported.
     const int chosen = platform::trackPopupMenu(*popup, platform::cursorPos(), mainWindow);

@@ -230,9 +230,10 @@ TEST_F(AccessibilityTest, TheContextMenuNamesItsCommandsAndTheirKeysApart) {
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
-    // Open, then (Play is greyed) Pause, Stop, Previous, Next, Full Screen, Exit.
+    // Open, then (Play is greyed) Pause, Stop, Previous, Next, Full Screen and the frame and
+    // snapshot items.
     std::map<QString, QString> heard; // name: key
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 9; ++i) {
         const auto item = pressInMenu(focus, "Down");
         if (!item)
             break;
@@ -249,7 +250,9 @@ TEST_F(AccessibilityTest, TheContextMenuNamesItsCommandsAndTheirKeysApart) {
         {QStringLiteral("Previous"), QStringLiteral("PageUp")},
         {QStringLiteral("Next"), QStringLiteral("PageDown")},
         {QStringLiteral("Full Screen"), QStringLiteral("F")},
-        {QStringLiteral("Exit"), QString()}};
+        {QStringLiteral("Next Frame"), QStringLiteral(".")},
+        {QStringLiteral("Previous Frame"), QStringLiteral(",")},
+        {QStringLiteral("Take Snapshot"), QStringLiteral("S")}};
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
@@ -281,15 +284,16 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
-    // Up from the top reaches the menu's last items (Chapters, greyed for a file without
-    // any, is passed over): Speed, Subtitles, then Sound Track, whose popup opens on its
-    // first track.
+    // Up from the top reaches Exit, the last item, then the popups before it (Chapters,
+    // greyed for a file without any, is passed over): Speed, Subtitles, then Sound Track,
+    // whose popup opens on its first track.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
     const auto nameOf = [](const std::optional<QJsonObject>& item) {
         return item ? item->value(QStringLiteral("name")).toString() : QStringLiteral("nothing");
     };
+    ASSERT_EQ(nameOf(pressInMenu(focus, "Up")), QStringLiteral("Exit"));
     const auto speed = pressInMenu(focus, "Up");
     ASSERT_EQ(nameOf(speed), QStringLiteral("Speed"));
     const auto subtitles = pressInMenu(focus, "Up");
@@ -342,10 +346,13 @@ TEST_F(AccessibilityTest, ChapterMovesAreHeardAndTheMenuListsAndChecksTheChapter
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Chapter 2 of 3: Middle part")});
     ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
 
-    // The menu's last item; its popup opens on the first chapter.
+    // The item before Exit, the last; its popup opens on the first chapter.
     QProcess focus;
     ASSERT_TRUE(listen(focus, "focus", listenSeconds)) << "the listener never got ready";
     ASSERT_TRUE(openContextMenu(w->id)) << "no menu showed";
+    const auto exit = pressInMenu(focus, "Up");
+    ASSERT_TRUE(exit);
+    ASSERT_EQ(exit->value(QStringLiteral("name")).toString(), QStringLiteral("Exit"));
     const auto chapters = pressInMenu(focus, "Up");
     ASSERT_TRUE(chapters);
     ASSERT_EQ(chapters->value(QStringLiteral("name")).toString(), QStringLiteral("Chapters"));

@@ -205,18 +205,18 @@ TEST_F(MprisTest, TheSpeedIsTheBussRateForTheKeysTheBusAndTheNextFile) {
                  &ok);
         return ok;
     };
-    // A rate between the steps is taken as given; one outside the range, 0 too, is ignored.
+    // A rate between the steps is taken as given; one outside the range is ignored.
     ASSERT_TRUE(setRate("1.1"));
     EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 1.1));
     EXPECT_TRUE(announced(1.1));
     EXPECT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Speed: 1.1×"), 1, 2000));
-    for (const char* outside : {"0.0", "0.1", "4.5"})
+    for (const char* outside : {"0.1", "4.5"})
         setRate(outside);
     ASSERT_TRUE(setRate("2.0"));
     EXPECT_TRUE(waitForProperty(QStringLiteral("Rate"), 2.0));
     EXPECT_EQ(player->countInErrorOutput(QStringLiteral("PlayLogic: Speed:")), 8)
         << player->errorOutput().toStdString();
-    EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing) << "0 is no pause";
+    EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing);
 
     // The next file plays at the same speed, and Position is the file's time: it runs ahead
     // of the clock.
@@ -230,6 +230,11 @@ TEST_F(MprisTest, TheSpeedIsTheBussRateForTheKeysTheBusAndTheNextFile) {
     ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 3000; }, 4000, 100));
     const double ran = double(property(QStringLiteral("Position")).toLongLong() - from) / 1000;
     EXPECT_GT(ran, 1.4 * double(clock.elapsed())) << ran << " ms of the file";
+
+    // 0 is a Pause by the bus's rules; the speed stays for the play after it.
+    ASSERT_TRUE(setRate("0.0"));
+    EXPECT_TRUE(waitForProperty(QStringLiteral("PlaybackStatus"), paused));
+    EXPECT_EQ(property(QStringLiteral("Rate")), 2.0);
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 

@@ -1,38 +1,43 @@
 #pragma once
 
-// The whole player with the context menu's popups read instead of shown: what the popup at a
-// place from the end of the menu lists, which of its items are checked, and whether it is
-// greyed. The menu answers `choice` (0: nothing chosen).
+// The whole player with the context menu's popups read instead of shown: what the popup with
+// a title lists (its items as a reader hears them), which of its items are checked, and
+// whether it is greyed. The menu answers `choice` (0: nothing chosen).
 
 #include "PlayerFixture.h"
 
 #include "platform/AppGlobals.h"
 #include "platform/Menu.h"
+#include "platform/MenuItemAccessible.h"
 #include "platform/Window.h"
 #include "res/resource.h"
 #include "ui/PlayWnd.h"
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class MenuPlayerFixture : public PlayerFixture {
 protected:
-    // fromEnd: 1 for the menu's last popup, 2 for the one before it, ...
-    explicit MenuPlayerFixture(std::size_t fromEnd) : fromEnd(fromEnd) {}
+    explicit MenuPlayerFixture(QString title) : title(std::move(title)) {}
 
     void SetUp() override {
         platform::setTrackPopupMenuHook([this](const platform::Menu& menu, QPoint) {
-            const platform::Menu::Item& popup = menu.items()[menu.items().size() - fromEnd];
-            popupTitle = popup.text;
-            grayed = popup.grayed;
+            popupTitle.clear();
+            grayed = false;
             items.clear();
             checked.clear();
-            if (popup.popup != nullptr)
+            for (const platform::Menu::Item& popup : menu.items()) {
+                if (popup.popup == nullptr || popup.text != title)
+                    continue;
+                popupTitle = popup.text;
+                grayed = popup.grayed;
                 for (const platform::Menu::Item& item : popup.popup->items()) {
-                    items << item.text;
+                    items << platform::menuItemName(item.text);
                     if (item.checked)
-                        checked << item.text;
+                        checked << platform::menuItemName(item.text);
                 }
+            }
             return choice;
         });
         PlayerFixture::SetUp();
@@ -56,5 +61,5 @@ protected:
     QStringList checked;
 
 private:
-    std::size_t fromEnd;
+    QString title;
 };

@@ -3,14 +3,18 @@
 #include "platform/AppGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Menu.h"
+#include "platform/MenuItemAccessible.h"
 #include "platform/Window.h"
 #include "playback/Chapters.h"
 #include "playback/PlayLogic.h"
+#include "playback/ShownName.h"
 #include "res/resource.h"
 #include "ui/ChapterMarks.h"
 #include "ui/ChapterMenu.h"
 #include "ui/PlayWnd.h"
 
+#include <QApplication>
+#include <QTextLayout>
 #include <optional>
 
 namespace {
@@ -20,6 +24,11 @@ const std::vector<MediaChapter> three = {
     {6000, 6000, QStringLiteral("Middle part")},
     {12000, 8000, QStringLiteral("End")},
 };
+
+// A label without the isolates that only steer its drawing.
+QString words(QString label) {
+    return label.remove(QChar(0x2068)).remove(QChar(0x2069));
+}
 
 TEST(ChaptersTest, PreviousGoesToTheStartOfThisChapterAfterThreeSecondsElseToTheOneBefore) {
     const struct {
@@ -60,14 +69,82 @@ TEST(ChaptersTest, NextStopsAfterTheLastAndChaptersReadAsTheMenuAndTheNoteWriteT
     EXPECT_EQ(Chapters::at(three, 99000), 2);
     EXPECT_EQ(Chapters::at({{500, 100, {}}}, 100), -1);
 
-    EXPECT_EQ(Chapters::label(three, 0), "1. Opening (00:00:00)");
-    EXPECT_EQ(Chapters::label(three, 1), "2. Middle part (00:00:06)");
+    EXPECT_EQ(words(Chapters::label(three, 0)), "1. Opening (00:00:00)");
+    EXPECT_EQ(words(Chapters::label(three, 1)), "2. Middle part (00:00:06)");
     const std::vector<MediaChapter> odd = {{0, 0, {}}, {3725000, 0, QStringLiteral("Late")}};
-    EXPECT_EQ(Chapters::label(odd, 0), "1. Chapter 1 (00:00:00)");
-    EXPECT_EQ(Chapters::label(odd, 1), "2. Late (01:02:05)");
+    EXPECT_EQ(words(Chapters::label(odd, 0)), "1. Chapter 1 (00:00:00)");
+    EXPECT_EQ(words(Chapters::label(odd, 1)), "2. Late (01:02:05)");
     EXPECT_EQ(Chapters::feedback(three, 1), "Chapter 2 of 3: Middle part");
     EXPECT_EQ(Chapters::feedback(odd, 0), "Chapter 1 of 2");
     EXPECT_EQ(Chapters::feedback(three, 3), "");
+}
+
+const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"); // "shalom"
+const QString arabicWithNumber = QString::fromUtf8("\xD8\xA7\xD9\x84\xD9\x81\xD8\xB5\xD9\x84 3");
+
+// Names come from the file as it holds them: controls, overrides and any length.
+TEST(ChaptersTest, NamesFromTheFileAreCleanedAndCutAsTrackTitlesAre) {
+    const struct {
+        QString name;
+        QString label; // read without the isolates
+        QString note;
+    } rows[] = {
+        {QString::fromUtf8("live name\xE2\x80\xAE"), "2. live name (00:00:10)",
+         "Chapter 2 of 2: live name"},
+        {QString::fromUtf8("\xE2\x80\xAE"
+                           "eman\xE2\x80\xAC live"),
+         "2. eman live (00:00:10)", "Chapter 2 of 2: eman live"},
+        {QStringLiteral("Part\tone\nagain"), "2. Part one again (00:00:10)",
+         "Chapter 2 of 2: Part one again"},
+        {QString(300, u'x'),
+         "2. " + QString(maxShownNameLength - 1, u'x') + QChar(0x2026) + " (00:00:10)",
+         "Chapter 2 of 2: " + QString(maxShownNameLength - 1, u'x') + QChar(0x2026)},
+        {QString::fromUtf8(" \xE2\x80\xA8\x01 "), "2. Chapter 2 (00:00:10)", "Chapter 2 of 2"},
+        {hebrew, "2. " + hebrew + " (00:00:10)", "Chapter 2 of 2: " + hebrew},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const std::vector<MediaChapter> chapters = {{0, 10000, {}}, {10000, 5000, row.name}};
+        EXPECT_EQ(words(Chapters::label(chapters, 1)), row.label);
+        EXPECT_EQ(Chapters::feedback(chapters, 1), row.note);
+    }
+}
+
+// Where each character of the text is drawn, from the left, in a line laid out left to right
+// as the menu lays out its items.
+std::vector<qreal> drawnAt(const QString& text) {
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<qreal> at;
+    for (int i = 0; i < text.size(); ++i)
+        at.push_back(line.cursorToX(i));
+    return at;
+}
+
+// Whatever way a name reads, and whatever it holds, the item starts with its number and ends
+// with the time, drawn left to right.
+TEST(ChaptersTest, TheTimeIsDrawnLeftToRightAfterTheNameWhicheverWayTheNameReads) {
+    for (const QString& name :
+         {QString::fromUtf8("\xE2\x80\xAE"
+                            "eman live"),
+          hebrew, arabicWithNumber, QString::fromUtf8("Intro \xE2\x80\xAB") + hebrew,
+          hebrew + QStringLiteral(" (2)"), QString(300, u'x')}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString label = Chapters::label({{0, 10000, {}}, {10000, 5000, name}}, 1);
+        const qsizetype time = label.lastIndexOf(u'(');
+        ASSERT_GT(time, 0);
+        const std::vector<qreal> at = drawnAt(label);
+        for (qsizetype i = time + 1; i < label.size(); ++i)
+            EXPECT_GT(at[std::size_t(i)], at[std::size_t(i - 1)]) << "character " << i;
+        for (qsizetype i = 0; i < time; ++i)
+            EXPECT_LE(at[std::size_t(i)], at[std::size_t(time)]) << "character " << i;
+        EXPECT_EQ(at[0], 0.0) << "the number comes first";
+    }
 }
 
 TEST(ChapterMarksTest, MarksSitWhereTheKnobsCentreIsAtEachLaterChaptersStart) {
@@ -92,7 +169,7 @@ TEST(ChapterMenuTest, ItemsCarryTheirFileAndOnlyTheirOwnIdsArePicks) {
     EXPECT_EQ(chapterPickOf(ID_CHAPTER_FIRST - 1, 0), std::nullopt);
 
     platform::Menu none;
-    appendChapterMenu(none, {}, -1);
+    appendChapterMenu(none, {}, -1, true);
     ASSERT_EQ(none.items().size(), 1u);
     EXPECT_EQ(none.items()[0].text, "Chapters");
     EXPECT_TRUE(none.items()[0].grayed);
@@ -101,11 +178,11 @@ TEST(ChapterMenuTest, ItemsCarryTheirFileAndOnlyTheirOwnIdsArePicks) {
     for (int i = 0; i < maxMenuChapters + 20; ++i)
         many.push_back({i * 1000, 1000, QStringLiteral("Tom & Jerry\t%1").arg(i)});
     platform::Menu menu;
-    appendChapterMenu(menu, many, maxMenuChapters + 5);
+    appendChapterMenu(menu, many, maxMenuChapters + 5, true);
     const platform::Menu& popup = *menu.subMenu(0);
     ASSERT_EQ(popup.items().size(), std::size_t(maxMenuChapters));
     EXPECT_FALSE(menu.items()[0].grayed);
-    EXPECT_EQ(popup.items()[1].text, "2. Tom && Jerry 1 (00:00:01)");
+    EXPECT_EQ(platform::menuItemName(popup.items()[1].text), "2. Tom & Jerry 1 (00:00:01)");
     EXPECT_EQ(popup.items().back().id, ID_CHAPTER_FIRST + maxMenuChapters - 1);
     for (const platform::Menu::Item& item : popup.items())
         EXPECT_FALSE(item.checked) << "the current chapter is past the menu's end";
@@ -171,10 +248,10 @@ TEST_F(ChapterControllerTest, StepsMoveAlongTheChaptersAndEachMoveIsToldOnce) {
     EXPECT_EQ(video.announced, told);
 }
 
-// The whole player: the keys' commands and the Chapters popup at the end of the context menu.
+// The whole player: the keys' commands and the context menu's Chapters popup.
 class ChapterMenuPlayerTest : public MenuPlayerFixture {
 protected:
-    ChapterMenuPlayerTest() : MenuPlayerFixture(1) {}
+    ChapterMenuPlayerTest() : MenuPlayerFixture(QStringLiteral("Chapters")) {}
 };
 
 TEST_F(ChapterMenuPlayerTest, TheKeysAndTheMenuMoveAndTheMenuChecksTheChapterPlaying) {
@@ -204,6 +281,13 @@ TEST_F(ChapterMenuPlayerTest, TheKeysAndTheMenuMoveAndTheMenuChecksTheChapterPla
     processEvents();
     EXPECT_EQ(engine()->currentChapter, 2);
     EXPECT_EQ(engine()->shownTexts.back(), "Chapter 3 of 3: End");
+
+    // A stopped file goes to no chapter, though its chapters are still known.
+    choice = 0;
+    command(ID_STOP);
+    openMenu();
+    EXPECT_EQ(items.size(), 3);
+    EXPECT_TRUE(grayed);
 }
 
 } // namespace

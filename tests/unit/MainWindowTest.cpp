@@ -378,8 +378,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands) {
     for (const MenuItem& item : context->popups[0].items)
         ids.push_back(item.id);
     EXPECT_EQ(ids, std::vector<int>({ID_OPEN, 0, ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT,
-                                     0, ID_FULLSCREEN, ID_LEAVE_FULLSCREEN, 0, ID_EXIT, 0,
-                                     ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT}));
+                                     0, ID_FULLSCREEN, ID_LEAVE_FULLSCREEN, 0, ID_NEXT_FRAME,
+                                     ID_PREVIOUS_FRAME, ID_SNAPSHOT, 0, ID_EXIT}));
     ASSERT_NE(findMenu(IDR_MAIN_MENU), nullptr);
     ASSERT_NE(findMenu(IDR_TRAY_MENU), nullptr);
     EXPECT_EQ(findMenu(IDR_MAIN_MENU)->popups[0].items[1].id, ID_CLOSE);

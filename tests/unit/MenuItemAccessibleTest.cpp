@@ -26,6 +26,7 @@ TEST(MenuItemText, SplitsTheNameFromItsKey) {
         {"&About...", "About...", ""},
         {"Salt && Pepper\tF", "Salt & Pepper", "F"},
         {"Trailing&", "Trailing", ""},
+        {"2. \xE2\x81\xA8Tom && Jerry\xE2\x81\xA9 (00:00:06)", "2. Tom & Jerry (00:00:06)", ""},
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -66,10 +67,10 @@ TEST(MenuItemAccessibleTest, TheContextMenuReadsAsCommandsWithTheirKeys) {
         keys << item->actionInterface()->keyBindingsForAction(actions.first()).join(u',');
     }
     EXPECT_EQ(names, (QStringList{"Open", "Play", "Pause", "Stop", "Previous", "Next",
-                                  "Full Screen", "Leave Full Screen", "Exit", "Next Frame",
-                                  "Previous Frame", "Take Snapshot"}));
-    EXPECT_EQ(keys, (QStringList{"Ctrl+O", "", "Space", "", "PageUp", "PageDown", "F", "ESC", "",
-                                 ".", ",", "S"}));
+                                  "Full Screen", "Leave Full Screen", "Next Frame",
+                                  "Previous Frame", "Take Snapshot", "Exit"}));
+    EXPECT_EQ(keys, (QStringList{"Ctrl+O", "", "Space", "", "PageUp", "PageDown", "F", "ESC", ".",
+                                 ",", "S", ""}));
 
     int chosen = 0;
     QObject::connect(&popup, &QMenu::triggered,

@@ -158,8 +158,8 @@ protected:
     MprisPlayerAdaptor* player = new MprisPlayerAdaptor(&service);
 };
 
-// Any rate in the range is taken as given, between the steps too; anything else leaves the
-// speed, and 0 is no pause.
+// Any rate in the range is taken as given, between the steps too; anything else but 0 leaves
+// the speed and plays on.
 TEST_F(MprisRateTest, TheRateIsTheSpeedWithinItsRange) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
@@ -167,9 +167,9 @@ TEST_F(MprisRateTest, TheRateIsTheSpeedWithinItsRange) {
     EXPECT_EQ(player->maximumRate(), 4.0);
     const struct {
         double given, rate;
-    } rows[] = {{1.1, 1.1},      {0.0, 1.1},  {nan, 1.1}, {-infinity, 1.1},
-                {infinity, 1.1}, {4.01, 1.1}, {0.2, 1.1}, {0.25, 0.25},
-                {4.0, 4.0},      {-1.0, 4.0}, {1.0, 1.0}};
+    } rows[] = {{1.1, 1.1},  {nan, 1.1},  {-infinity, 1.1}, {infinity, 1.1},
+                {4.01, 1.1}, {0.2, 1.1},  {1e-300, 1.1},    {0.25, 0.25},
+                {4.0, 4.0},  {-1.0, 4.0}, {1.0, 1.0}};
     for (const auto& row : rows) {
         player->setRate(row.given);
         processEvents();
@@ -179,6 +179,26 @@ TEST_F(MprisRateTest, TheRateIsTheSpeedWithinItsRange) {
     EXPECT_EQ(engine()->state, statePlaying);
     EXPECT_EQ(engine()->shownTexts,
               QStringList({"Speed: 1.1×", "Speed: 0.25×", "Speed: 4×", "Speed: normal"}));
+}
+
+// By the bus's rules a client should not set 0, and a player that gets it acts as though
+// Pause was called: the file pauses at the speed it had.
+TEST_F(MprisRateTest, RateZeroPausesAtTheSameSpeed) {
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->length = lengthMs;
+    player->setRate(1.5);
+    processEvents();
+    for (const double zero : {0.0, -0.0}) {
+        SCOPED_TRACE(zero);
+        playLogic->play();
+        ASSERT_EQ(engine()->state, statePlaying);
+        player->setRate(zero);
+        processEvents();
+        EXPECT_EQ(engine()->state, statePaused);
+        EXPECT_EQ(player->rate(), 1.5);
+        EXPECT_EQ(engine()->playRate, 1.5);
+    }
 }
 
 } // namespace

@@ -204,6 +204,7 @@ struct MenuCase {
     int state;   // noEngine: nothing loaded
     int entries; // play list entries left
     std::set<int> greyed;
+    bool video = true; // the file has a picture
 };
 
 using ContextMenuTest = CaseTest<VideoWindowTest, MenuCase>;
@@ -212,6 +213,7 @@ TEST_P(ContextMenuTest, GreysByState) {
     const MenuCase& c = GetParam();
     if (c.state != noEngine) {
         openAndSet(c.state);
+        engine()->video = c.video;
     } else {
         makeFiles({"a.mp4", "b.mp4", "c.mp4"});
         playLogic->playList.loadFolder(pathOf("a.mp4"));
@@ -231,20 +233,51 @@ TEST_P(ContextMenuTest, GreysByState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContextMenuTest,
-    testing::Values(
-        MenuCase{"IdleEmpty", noEngine, 0, {ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"IdleOneEntry", noEngine, 1, {ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"IdleSeveral", noEngine, 3, {ID_PAUSE, ID_STOP}},
-        MenuCase{"PlayingEmpty", statePlaying, 0, {ID_PLAY, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"PlayingOneEntry", statePlaying, 1, {ID_PLAY, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"PlayingSeveral", statePlaying, 3, {ID_PLAY}},
-        MenuCase{"PausedEmpty", statePaused, 0, {ID_PLAY, ID_PAUSE, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"PausedOneEntry", statePaused, 1, {ID_PAUSE, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"PausedSeveral", statePaused, 3, {ID_PAUSE}},
-        MenuCase{
-            "StoppedEmpty", stateStopped, 0, {ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"StoppedOneEntry", stateStopped, 1, {ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT}},
-        MenuCase{"StoppedSeveral", stateStopped, 3, {ID_PAUSE, ID_STOP}}),
+    testing::Values(MenuCase{"IdleEmpty",
+                             noEngine,
+                             0,
+                             {ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT, ID_NEXT_FRAME,
+                              ID_PREVIOUS_FRAME, ID_SNAPSHOT}},
+                    MenuCase{"IdleOneEntry",
+                             noEngine,
+                             1,
+                             {ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT, ID_NEXT_FRAME,
+                              ID_PREVIOUS_FRAME, ID_SNAPSHOT}},
+                    MenuCase{"IdleSeveral",
+                             noEngine,
+                             3,
+                             {ID_PAUSE, ID_STOP, ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT}},
+                    MenuCase{"PlayingEmpty", statePlaying, 0, {ID_PLAY, ID_PREVIOUS, ID_NEXT}},
+                    MenuCase{"PlayingOneEntry", statePlaying, 1, {ID_PLAY, ID_PREVIOUS, ID_NEXT}},
+                    MenuCase{"PlayingSeveral", statePlaying, 3, {ID_PLAY}},
+                    MenuCase{"PlayingSoundOnly",
+                             statePlaying,
+                             3,
+                             {ID_PLAY, ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT},
+                             false},
+                    MenuCase{
+                        "PausedEmpty", statePaused, 0, {ID_PLAY, ID_PAUSE, ID_PREVIOUS, ID_NEXT}},
+                    MenuCase{"PausedOneEntry", statePaused, 1, {ID_PAUSE, ID_PREVIOUS, ID_NEXT}},
+                    MenuCase{"PausedSeveral", statePaused, 3, {ID_PAUSE}},
+                    MenuCase{"PausedSoundOnly",
+                             statePaused,
+                             3,
+                             {ID_PAUSE, ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT},
+                             false},
+                    MenuCase{"StoppedEmpty",
+                             stateStopped,
+                             0,
+                             {ID_PLAY, ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT, ID_NEXT_FRAME,
+                              ID_PREVIOUS_FRAME, ID_SNAPSHOT}},
+                    MenuCase{"StoppedOneEntry",
+                             stateStopped,
+                             1,
+                             {ID_PAUSE, ID_STOP, ID_PREVIOUS, ID_NEXT, ID_NEXT_FRAME,
+                              ID_PREVIOUS_FRAME, ID_SNAPSHOT}},
+                    MenuCase{"StoppedSeveral",
+                             stateStopped,
+                             3,
+                             {ID_PAUSE, ID_STOP, ID_NEXT_FRAME, ID_PREVIOUS_FRAME, ID_SNAPSHOT}}),
     caseName);
 
 TEST_F(VideoWindowTest, MenuOffersOnlyTheFullScreenItemThatApplies) {

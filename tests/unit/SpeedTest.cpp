@@ -100,11 +100,10 @@ TEST_F(SpeedControllerTest, TheSpeedHoldsForTheNextFilesAndEachChangeIsToldOnce)
     EXPECT_EQ(video.announced, expected);
 }
 
-// The whole player: the keys' commands and the Speed popup at the end of the context menu.
+// The whole player: the keys' commands and the context menu's Speed popup.
 class SpeedMenuPlayerTest : public MenuPlayerFixture {
 protected:
-    // Before the chapters, the last popup.
-    SpeedMenuPlayerTest() : MenuPlayerFixture(2) {}
+    SpeedMenuPlayerTest() : MenuPlayerFixture(QStringLiteral("Speed")) {}
 };
 
 TEST_F(SpeedMenuPlayerTest, KeysAndTheSpeedMenuSetTheSpeedAndTheMenuChecksIt) {

@@ -1,5 +1,6 @@
 #include "NamedCases.h"
 
+#include "playback/ShownName.h"
 #include "playback/TrackChoice.h"
 #include "playback/TrackPick.h"
 #include "res/resource.h"
@@ -216,14 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    "e"),
                              1, "a b c d e"},
                     NameCase{"LongTitleCut", track(5, "", longTitle.toUtf8().constData()), 1,
-                             QString(maxTrackNameLength - 1, u'x') + QChar(0x2026)},
+                             QString(maxShownNameLength - 1, u'x') + QChar(0x2026)},
                     NameCase{"NotCutInsideAPair",
                              track(5, "",
-                                   (QString(maxTrackNameLength - 2, u'x') +
+                                   (QString(maxShownNameLength - 2, u'x') +
                                     QString::fromUtf8("\xF0\x9F\x98\x80").repeated(10))
                                        .toUtf8()
                                        .constData()),
-                             1, QString(maxTrackNameLength - 2, u'x') + QChar(0x2026)}),
+                             1, QString(maxShownNameLength - 2, u'x') + QChar(0x2026)}),
     caseName);
 
 TEST(TrackNameTest, BidirectionalControlsAreSpaces) {

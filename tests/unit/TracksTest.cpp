@@ -333,8 +333,9 @@ TEST(TrackMenusTest, NothingToChooseIsGreyedAndDozensOfTracksFit) {
     EXPECT_EQ(subs.items()[2].text, "Track 2");
 }
 
-// The whole player: the context menu ends with the track popups, the speed's and the chapters', and
-// a chosen track item reaches the engine through the main window's commands.
+// The whole player: the context menu has the track popups, the speed's and the chapters' before
+// Exit, its last item, and a chosen track item reaches the engine through the main window's
+// commands.
 class TrackMenuPlayerTest : public PlayerFixture {
 protected:
     void SetUp() override {
@@ -357,7 +358,7 @@ protected:
     std::function<void()> whileOpen; // what happens while the user looks at the menu
 };
 
-TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackSpeedAndChapterMenus) {
+TEST_F(TrackMenuPlayerTest, ContextMenuPutsTheTrackSpeedAndChapterMenusBeforeExitWhichEndsIt) {
     LanguageEnvironment none("");
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
@@ -377,8 +378,6 @@ TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackSpeedAndC
                                        "-",
                                        "Full Screen\tF",
                                        "-",
-                                       "E&xit",
-                                       "-",
                                        "Next Frame\t.",
                                        "Previous Frame\t,",
                                        "Take Snapshot\tS",
@@ -386,7 +385,9 @@ TEST_F(TrackMenuPlayerTest, ContextMenuKeepsItsItemsAndEndsWithTheTrackSpeedAndC
                                        "Sound Track",
                                        "Subtitles",
                                        "Speed",
-                                       "Chapters"}));
+                                       "Chapters",
+                                       "-",
+                                       "E&xit"}));
     EXPECT_EQ(engine()->currentAudio, 2);
 }
 
