@@ -1,5 +1,6 @@
 #include "playback/PictureSink.h"
 
+#include "playback/PictureNote.h"
 #include "playback/VideoTrack.h"
 
 #include "platform/Display.h"
@@ -26,22 +27,14 @@ constexpr unsigned align(unsigned value, unsigned to) {
 }
 
 // The track note at the picture's top left: white with a dark outline, readable on any
-// picture, a fourteenth of the picture's height as the text over the picture has always been.
+// picture.
 void drawNote(QPainter& painter, const QRect& picture, qreal ratio, const QString& text) {
+    const NoteLayout note = layOutNote(picture, ratio, text);
     QFont font;
-    const int logicalHeight = int(picture.height() / ratio);
-    font.setPixelSize(int(std::clamp(logicalHeight / 14, 12, 96) * ratio));
-    int margin = font.pixelSize() / 2;
-    // A note wider than the picture (a long file name in it) is made smaller to fit, down to
-    // a size still read easily, and then cut short with an ellipsis.
-    const int room = picture.width() - 2 * margin;
-    const int wide = QFontMetrics(font).horizontalAdvance(text);
-    if (room > 0 && wide > room) {
-        font.setPixelSize(std::max(int(10 * ratio), font.pixelSize() * room / wide));
-        margin = std::min(margin, font.pixelSize() / 2);
-    }
+    font.setPixelSize(note.pixelSize);
+    const int margin = note.margin;
     const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, picture.width() - 2 * margin);
+    const QString& shown = note.shown;
     QPainterPath path;
     path.addText(QPointF(picture.left() + margin, picture.top() + margin + metrics.ascent()), font,
                  shown);

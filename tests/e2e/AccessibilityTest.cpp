@@ -112,6 +112,27 @@ protected:
         return found;
     }
 
+    // What the Video pane says from now on, up to the answer to a key pressed after the last
+    // change that counts: the player says all it had to say about the change before it takes
+    // the next key, however slowly it goes.
+    std::vector<QString> saidBefore(QProcess& listener, const QString& key, const QString& answer) {
+        std::vector<QString> said;
+        if (!player->keys(key)) {
+            ADD_FAILURE() << "the key " << key.toStdString() << " was not pressed";
+            return said;
+        }
+        while (const auto change = nextHeard(listener, [](const QJsonObject& heard) {
+                   return heard.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
+               })) {
+            const QString description = change->value(QStringLiteral("description")).toString();
+            if (description == answer)
+                return said;
+            said.push_back(description);
+        }
+        ADD_FAILURE() << "never heard " << answer.toStdString();
+        return said;
+    }
+
     // The next menu item to take the focus.
     static std::optional<QJsonObject> nextItem(QProcess& listener) {
         return nextHeard(listener, [](const QJsonObject& heard) {
@@ -266,21 +287,15 @@ TEST_F(AccessibilityTest, TrackChangesAreHeardAndTheMenuChecksTheCurrentTrack) {
     const auto w = player->mainWindow();
     ASSERT_TRUE(w && activate(w->id));
 
-    // Heard once: after the first, a second is given time to come.
-    const auto videoDescription = [](const QJsonObject& change) {
-        return change.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
-    };
+    // Heard once: nothing more about it before the answer to the next key (a faster speed).
     QProcess descriptions;
     ASSERT_TRUE(listen(descriptions, "descriptions", listenSeconds))
         << "the listener never got ready";
     ASSERT_TRUE(player->keys(QStringLiteral("b")));
-    std::vector<QString> said;
-    for (int timeoutMs : {heardWithinMs, 1500}) {
-        const auto change = nextHeard(descriptions, videoDescription, timeoutMs);
-        if (!change)
-            break;
-        said.push_back(change->value(QStringLiteral("description")).toString());
-    }
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Sound: French (2 of 2)"), 1,
+                                           heardWithinMs));
+    const std::vector<QString> said =
+        saidBefore(descriptions, QStringLiteral("bracketright"), QStringLiteral("Speed: 1.25×"));
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Sound: French (2 of 2)")});
 
@@ -330,18 +345,10 @@ TEST_F(AccessibilityTest, ChapterMovesAreHeardAndTheMenuListsAndChecksTheChapter
     ASSERT_TRUE(listen(descriptions, "descriptions", listenSeconds))
         << "the listener never got ready";
     ASSERT_TRUE(player->keys(QStringLiteral("shift+n")));
-    std::vector<QString> said;
-    for (int timeoutMs : {heardWithinMs, 1500}) {
-        const auto change = nextHeard(
-            descriptions,
-            [](const QJsonObject& c) {
-                return c.value(QStringLiteral("name")).toString() == QStringLiteral("Video");
-            },
-            timeoutMs);
-        if (!change)
-            break;
-        said.push_back(change->value(QStringLiteral("description")).toString());
-    }
+    ASSERT_TRUE(player->waitForErrorOutput(QStringLiteral("PlayLogic: Chapter 2 of 3: Middle part"),
+                                           1, heardWithinMs));
+    const std::vector<QString> said =
+        saidBefore(descriptions, QStringLiteral("bracketright"), QStringLiteral("Speed: 1.25×"));
     stopListening(descriptions);
     EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Chapter 2 of 3: Middle part")});
     ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));

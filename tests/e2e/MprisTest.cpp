@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace e2e {
 namespace {
@@ -219,17 +220,39 @@ TEST_F(MprisTest, TheSpeedIsTheBussRateForTheKeysTheBusAndTheNextFile) {
     EXPECT_EQ(property(QStringLiteral("PlaybackStatus")), playing);
 
     // The next file plays at the same speed, and Position is the file's time: it runs ahead
-    // of the clock.
+    // of the clock. Each reading stands at the middle of its call, and only quick calls count.
+    // A busy machine that holds the file up slows a stretch, never speeds one up, so the
+    // fastest of a few stretches is the rate's; the time's steps make one at 1x read at most
+    // about 1.2x.
     ASSERT_TRUE(waitUntilUnderway());
     ASSERT_TRUE(call(QStringLiteral("Next")));
     ASSERT_TRUE(player->waitForColour(QStringLiteral("green"), 3000));
     EXPECT_EQ(property(QStringLiteral("Rate")), 2.0);
-    const qlonglong from = property(QStringLiteral("Position")).toLongLong();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 3000; }, 4000, 100));
-    const double ran = double(property(QStringLiteral("Position")).toLongLong() - from) / 1000;
-    EXPECT_GT(ran, 1.4 * double(clock.elapsed())) << ran << " ms of the file";
+    struct Reading {
+        double atMs;
+        double positionMs;
+    };
+    const auto read = [&]() -> std::optional<Reading> {
+        const qint64 asked = clock.nsecsElapsed();
+        const qlonglong position = property(QStringLiteral("Position")).toLongLong();
+        const qint64 answered = clock.nsecsElapsed();
+        if (answered - asked > 50'000'000)
+            return std::nullopt;
+        return Reading{double(asked + answered) / 2e6, double(position) / 1000};
+    };
+    double fastest = 0;
+    for (int stretch = 0; stretch < 4 && fastest <= 1.4; ++stretch) {
+        const std::optional<Reading> from = read();
+        if (!from)
+            continue;
+        waitFor([&] { return double(clock.elapsed()) >= from->atMs + 1500; }, 2000, 50);
+        if (const std::optional<Reading> to = read())
+            fastest =
+                std::max(fastest, (to->positionMs - from->positionMs) / (to->atMs - from->atMs));
+    }
+    EXPECT_GT(fastest, 1.4) << "the file's time ran at most " << fastest << "x the clock";
 
     // 0 is a Pause by the bus's rules; the speed stays for the play after it.
     ASSERT_TRUE(setRate("0.0"));

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace e2e {
 namespace {
@@ -139,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
                                        .mid(base.size() + 1);
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A hand-off is quick: one that waits out a timeout on the way (the running copy's answer,
+// the channel's) takes a second or more every time, where a loaded machine slows only some
+// starts, so the quickest of a few is bounded. Under the sanitizers a start alone takes longer;
+// the bound there still catches the channel's timeout.
+#ifdef CORVILO_SANITIZED
+constexpr int quickHandOffMs = 2500;
+#else
+constexpr int quickHandOffMs = 1000;
+#endif
+
+TEST_F(SingleCopyTest, AHandOffIsQuick) {
+    ASSERT_TRUE(startRunningCopy());
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int attempt = 0; attempt < 3 && quickest >= quickHandOffMs; ++attempt) {
+        const QString name = QStringLiteral("quick%1.mp4").arg(attempt);
+        const QString file = clip(name);
+        ASSERT_FALSE(file.isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        Player& starting = spawn(with({file}));
+        ASSERT_EQ(starting.waitForExit(handOffHangMs), 0);
+        quickest = std::min(quickest, clock.elapsed());
+        ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - ") + name, 3000));
+    }
+    EXPECT_LT(quickest, quickHandOffMs) << "the quickest hand-off took " << quickest << " ms";
+}
 
 // A copy that hands its file over starts no OpenGL probe: nothing of it is left once it has
 // gone, not even where GLX would never answer, and it does not hold its standard output.

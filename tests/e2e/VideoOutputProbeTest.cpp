@@ -70,10 +70,12 @@ protected:
     std::unique_ptr<OutputPipe> output;
 };
 
-// Checked only where the player ended before the probe's deadline could: then it was the
-// close that ended the probe. A loaded machine may show the window too late for that, and
-// the player is started again, a few times at most.
+// The close must not wait for the probe: a player closed while its probe still waits, with
+// closeMarginMs of the probe's time left, ends before the probe's deadline. Where the window
+// shows too late to leave that much (a loaded machine), the attempt tells nothing and the
+// player is started again, a few times at most.
 TEST_F(VideoOutputProbeTest, AProbeStuckInGlxEndsWithThePlayer) {
+    constexpr int closeMarginMs = 700;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(spawnIdle(true));
@@ -84,12 +86,21 @@ TEST_F(VideoOutputProbeTest, AProbeStuckInGlxEndsWithThePlayer) {
         const qint64 deadlineMs = platform::probeWaitMs - timerEarlyMs - startedMsAgo(probes[0]);
         ASSERT_TRUE(
             waitFor([&] { return player->mainWindow() || !player->running(); }, startGuardMs));
+        ASSERT_TRUE(player->running());
+        const qint64 leftMs = deadlineMs - clock.elapsed();
+        const bool judged = leftMs >= closeMarginMs && !glProbesOf(player->pid()).empty();
         expectClosesLeavingNothing();
-        if (HasFailure() || clock.elapsed() < deadlineMs)
+        if (HasFailure())
             return;
+        if (judged) {
+            EXPECT_LT(clock.elapsed(), deadlineMs)
+                << "the close waited for the probe's deadline: asked with " << leftMs
+                << " ms left, the player ended " << clock.elapsed() - deadlineMs << " ms past it";
+            return;
+        }
         player.reset();
     }
-    GTEST_SKIP() << "the machine never let the player end before the probe's deadline";
+    GTEST_SKIP() << "the window never showed early enough before the probe's deadline";
 }
 
 TEST_F(VideoOutputProbeTest, AProbeStuckInGlxIsEndedAtItsDeadlineAndThePlayerDrawsThePicture) {

@@ -13,8 +13,11 @@
 #include <QImage>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -177,16 +180,43 @@ TEST(SaveNewFileTest, SaysWhyWhenTheFolderOrTheDiskFails) {
         << saved.reason.toStdString();
     EXPECT_TRUE(QDir(dir.path() + "/full").isEmpty());
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
+    // A folder its owner may not write into. Root writes into any folder, so as root (which
+    // is how CI runs) the saves are tried in a child that has become an unprivileged user.
+    const QByteArray locked = QFile::encodeName(dir.path() + "/locked");
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/locked"));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path() + "/locked").constData(), 0500), 0);
-    for (const QString& folder : {dir.path() + "/locked", dir.path() + "/locked/Corvilo"}) {
-        saved = platform::saveNewFile(folder, numbered, "x");
-        EXPECT_FALSE(saved.saved());
-        EXPECT_TRUE(saved.reason.contains(QString::fromLocal8Bit(std::strerror(EACCES))))
-            << saved.reason.toStdString();
+    ASSERT_EQ(::chmod(locked.constData(), 0500), 0);
+    const auto saveIntoLocked = [&] {
+        for (const QString& folder : {dir.path() + "/locked", dir.path() + "/locked/Corvilo"}) {
+            const platform::SavedFile refused = platform::saveNewFile(folder, numbered, "x");
+            EXPECT_FALSE(refused.saved()) << folder.toStdString();
+            EXPECT_TRUE(refused.reason.contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+                << refused.reason.toStdString();
+        }
+    };
+    if (::geteuid() != 0) {
+        saveIntoLocked();
+        return;
     }
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(locked.constData(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                             ::setresgid(nobody, nobody, nobody) == 0 &&
+                             ::setresuid(nobody, nobody, nobody) == 0 && ::geteuid() == nobody;
+        EXPECT_TRUE(dropped) << std::strerror(errno);
+        if (dropped)
+            saveIntoLocked();
+        std::fflush(stdout);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged saves failed (above), status " << status;
 }
 
 // A picture 3 wide, 2 high, every pixel its own colour; p(x, y) is the pixel's colour.

@@ -394,8 +394,10 @@ int frameNumber(const QImage& image) {
 
 } // namespace
 
-// Picture timing stays the engine's: each second's first frame reaches the screen with the
-// beep that starts the same second, within 40 ms.
+// Picture timing stays the engine's: each frame reaches the screen when the sound says its
+// time has come, each second's beep giving the engine's clock at that second. A shared machine
+// makes some frames late; a sink that shows them early or late shifts them all, so the median
+// is held within a frame.
 TEST_F(PictureSinkTest, PictureKeepsTimeWithTheSound) {
     Marks marks;
     // The sound comes here instead of to a device, each block with the time it is heard.
@@ -413,27 +415,22 @@ TEST_F(PictureSinkTest, PictureKeepsTimeWithTheSound) {
     ASSERT_TRUE(waitFor(
         [&] {
             const QMutexLocker locked(&marks.mutex);
-            return marks.beeps.count(5) != 0 && marks.frames.size() > 125;
+            return marks.beeps.count(6) != 0;
         },
-        startMs + 6000));
+        startMs + 8000));
     engine.stop();
     sink().shownHook = nullptr;
     const QMutexLocker locked(&marks.mutex);
-    int compared = 0;
-    for (int second = 1; second < 5; ++second) {
-        // The first frame of the second on screen; a late one stands for it, less its lateness.
-        const auto shown = marks.frames.lower_bound(second * 25);
-        if (shown == marks.frames.end() || shown->first > second * 25 + 3)
-            continue;
-        const std::int64_t frameAt = shown->second - (shown->first - second * 25) * 40000;
-        const auto beep = marks.beeps.find(second);
-        if (beep == marks.beeps.end())
-            continue;
-        const std::int64_t beepAt = beep->second;
-        EXPECT_LT(std::abs(frameAt - beepAt), 40000)
-            << "second " << second << ": picture " << (frameAt - beepAt) / 1000
-            << " ms after the sound";
-        ++compared;
+    std::vector<std::int64_t> lateness; // of each frame after its time, microseconds
+    for (const auto& [n, shownAt] : marks.frames) {
+        const auto beep = marks.beeps.find(n / 25);
+        if (n >= 25 && beep != marks.beeps.end())
+            lateness.push_back(shownAt - beep->second - (n % 25) * 40000);
     }
-    EXPECT_GE(compared, 3) << "too few frames on screen: " << marks.frames.size();
+    ASSERT_GE(lateness.size(), 50u) << "too few frames on screen: " << marks.frames.size()
+                                    << ", beeps heard: " << marks.beeps.size();
+    std::nth_element(lateness.begin(), lateness.begin() + lateness.size() / 2, lateness.end());
+    const std::int64_t median = lateness[lateness.size() / 2];
+    EXPECT_LT(std::abs(median), 40000)
+        << "the pictures come " << median / 1000 << " ms after the sound";
 }

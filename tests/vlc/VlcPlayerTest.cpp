@@ -14,17 +14,21 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 // The adapter is checked against what the library itself reports.
 #include <vlc/vlc.h>
 
@@ -153,23 +157,61 @@ TEST_F(VlcPlayerTest, PlaysAClipWithPictureLengthAndSeeks) {
 }
 
 // A stopped player has no input, and the library then counts -1 video tracks.
-// The file's time runs at the rate, and the rate holds for the next file opened.
+// When each beep of picture/marks.mp4 (one at the start of every second of the file) is to
+// be heard, in the engine's clock.
+struct BeepStarts {
+    QMutex mutex;
+    std::vector<std::int64_t> at; // microseconds
+    std::int64_t lastLoud = -1;
+};
+
+constexpr int beepSoundRate = 48000;
+
+void hearBeeps(void* data, const void* samples, unsigned count, std::int64_t pts) {
+    auto* beeps = static_cast<BeepStarts*>(data);
+    const auto* s = static_cast<const std::int16_t*>(samples);
+    const QMutexLocker locked(&beeps->mutex);
+    for (unsigned i = 0; i < count; ++i) {
+        if (std::abs(s[i]) <= 3000)
+            continue;
+        const std::int64_t at = pts + std::int64_t(i) * 1000000 / beepSoundRate;
+        // The longest beep lasts a tenth of a second; the next starts most of a second later.
+        if (beeps->lastLoud < 0 || at - beeps->lastLoud > 200000)
+            beeps->at.push_back(at);
+        beeps->lastLoud = at;
+    }
+}
+
+// The file's time runs at the rate, and the rate holds for the next file opened. Measured in
+// the engine's own clock: the file's seconds, one beep each, must come 1/1.5 s apart where
+// they are to be heard. A machine too busy to decode in time makes a gap longer here and there;
+// the median gap is the rate's.
 TEST_F(VlcPlayerTest, TimeRunsAtTheRateForEachFileOpened) {
     ASSERT_TRUE(engine.setRate(1.5));
     playClip(clipPath("clip.mp4"));
-    ASSERT_TRUE(engine.openMedia(clipPath("long.mp4")));
+    BeepStarts beeps;
+    libvlc_audio_set_callbacks(engine.player, hearBeeps, nullptr, nullptr, nullptr, nullptr,
+                               &beeps);
+    libvlc_audio_set_format(engine.player, "S16N", beepSoundRate, 1);
+    ASSERT_TRUE(engine.openMedia(clipPath("picture/marks.mp4")));
     engine.play();
     ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
     EXPECT_FLOAT_EQ(float(engine.rate()), 1.5f);
-    const std::int64_t from = engine.getTime();
-    QElapsedTimer clock;
-    clock.start();
-    // The time the library reports moves in steps: measured over a few seconds.
-    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 4000; }, 5000, 50));
-    const double ran = double(engine.getTime() - from);
-    const double passed = double(clock.elapsed());
-    EXPECT_GT(ran, 1.2 * passed) << ran << " ms of the file in " << passed << " ms";
-    EXPECT_LT(ran, 1.9 * passed) << ran << " ms of the file in " << passed << " ms";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QMutexLocker locked(&beeps.mutex);
+            return beeps.at.size() >= 7;
+        },
+        startMs + 10000));
+    engine.stop();
+    const QMutexLocker locked(&beeps.mutex);
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < beeps.at.size(); ++i)
+        gaps.push_back(beeps.at[i] - beeps.at[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const double rate = 1e6 / double(gaps[gaps.size() / 2]);
+    EXPECT_NEAR(rate, 1.5, 0.1) << "a second of the file every " << gaps[gaps.size() / 2] / 1000
+                                << " ms";
 }
 
 // The chapters an mp4 carries, as a file is given them from a metadata file; the text track
