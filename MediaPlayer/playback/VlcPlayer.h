@@ -3,6 +3,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
+#include "playback/PictureClock.h"
 #include "playback/StreamFactsWorker.h"
 #include "playback/VideoTrack.h"
 
@@ -37,6 +38,7 @@ public:
     void pause() override;
     void stop() override;
     std::int64_t getTime() override;
+    std::int64_t pictureTime() override;
     std::int64_t getLength() override;
     void setTime(std::int64_t ms) override;
     int getVolume() override;
@@ -67,8 +69,11 @@ public:
     // The picture as it is shown for a library orientation (libvlc_video_orient_t): turned
     // and flipped so that its first row is the top that is shown.
     static QImage upright(const QImage& picture, int orientation);
-    // Longest wait for the library's picture file to appear after it said it wrote it.
-    static constexpr int pictureFileWaitMs = 2000;
+    // The size a stored picture of that shape is shown at, before any turn: its samples made
+    // square. Invalid for an empty shape.
+    static QSize shownSize(const PictureShape& shape);
+    // The library's picture (whatever size it wrote) at that size.
+    static QImage squareSamples(const QImage& picture, const PictureShape& shape);
     std::vector<MediaChapter> chapters() override;
     int chapter() override;
     bool setChapter(int index) override;
@@ -118,6 +123,8 @@ private:
     // Waits, bounded, until written() holds.
     void settle(const std::function<bool()>& written);
 
+    // Runs on from the library's time reports, to name the picture shown between them.
+    PictureClock clock;
     std::thread grabber;
     std::unique_ptr<StreamFactsWorker> factsReader;
     std::atomic<std::uint64_t> factsTicket{0}; // the open file's read
