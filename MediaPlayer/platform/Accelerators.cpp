@@ -54,7 +54,7 @@ void installAccelerators(QWidget* window, std::span<const Accelerator> table) {
             continue;
         auto* shortcut = new QShortcut(keys, window);
         shortcut->setContext(Qt::WindowShortcut);
-        shortcut->setAutoRepeat(true);
+        shortcut->setAutoRepeat(!(accel.fVirt & FNOREPEAT));
         const std::uint16_t cmd = accel.cmd;
         // Commands from accelerators carry 1 in the high word, as menus carry 0.
         QObject::connect(shortcut, &QShortcut::activated, window, [window, cmd] {

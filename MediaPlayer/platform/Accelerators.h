@@ -16,6 +16,8 @@ inline constexpr std::uint8_t FNOINVERT = 0x02;
 inline constexpr std::uint8_t FSHIFT = 0x04;
 inline constexpr std::uint8_t FCONTROL = 0x08;
 inline constexpr std::uint8_t FALT = 0x10;
+// Held down, the command is made once, not again at the key's repeat rate.
+inline constexpr std::uint8_t FNOREPEAT = 0x20;
 
 inline constexpr std::uint16_t VK_SPACE = 0x20;
 inline constexpr std::uint16_t VK_PRIOR = 0x21;

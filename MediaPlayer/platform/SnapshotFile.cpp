@@ -135,9 +135,17 @@ QString picturesFolder() {
             text.append(buffer, n);
         ::close(fd);
     }
-    if (const std::optional<QByteArray> dir = picturesDirFrom(text, home))
+    std::optional<QByteArray> dir = picturesDirFrom(text, home);
+    while (dir && dir->size() > 1 && dir->endsWith('/'))
+        dir->chop(1);
+    if (dir && *dir != home)
         return pathFromBytes(*dir);
     return pathFromBytes(home + "/Pictures");
+}
+
+int longestName(const QString& folder, int otherwise) {
+    const long most = ::pathconf(pathBytes(folder).constData(), _PC_NAME_MAX);
+    return most > 0 && most < 65536 ? int(most) : otherwise;
 }
 
 SavedFile saveNewFile(const QString& folder, const std::function<QString(int)>& nameFor,

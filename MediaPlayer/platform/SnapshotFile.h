@@ -18,8 +18,13 @@ namespace platform {
 std::optional<QByteArray> picturesDirFrom(QByteArrayView userDirs, QByteArrayView home);
 
 // The user's pictures folder: XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (the
-// config home being ~/.config when unset), else ~/Pictures.
+// config home being ~/.config when unset), else ~/Pictures. A folder that is the home itself
+// is how user-dirs.dirs says there is none: ~/Pictures then too.
 QString picturesFolder();
+
+// The longest name, in bytes, the file system of an existing folder takes; otherwise when it
+// does not say.
+int longestName(const QString& folder, int otherwise);
 
 // How a saved picture came out: the name it got, or why it could not be written.
 struct SavedFile {

@@ -56,10 +56,34 @@ void FrameStepper::forget() {
     timer.stop();
 }
 
+void FrameStepper::playing() {
+    stepped.reset();
+}
+
+void FrameStepper::paused(MediaPlayer& to) {
+    if (engine != &to)
+        forget();
+    engine = &to;
+    if (inFlight() || stepped)
+        return;
+    const FrameRate rate = engine->frameRate();
+    const std::int64_t length = engine->getLength();
+    const std::int64_t at = timeOfFrame(frameAt(engine->pictureTime(), rate), rate);
+    if (length > 0 && at >= length)
+        return;
+    steppedFrom = engine->getTime();
+    engine->setTime(at);
+    stepped = at;
+    if (moved)
+        moved();
+}
+
 void FrameStepper::go(int direction) {
     const std::int64_t time = engine->getTime();
-    // Anything else the engine reads now was put there by something other than a step.
-    const std::int64_t now = stepped && (time == *stepped || time == steppedFrom) ? *stepped : time;
+    // Anything else the engine reads now was put there by something other than a step; the
+    // picture then is the one the engine says it shows.
+    const std::int64_t now =
+        stepped && (time == *stepped || time == steppedFrom) ? *stepped : engine->pictureTime();
     const std::optional<std::int64_t> at =
         target(now, direction, engine->frameRate(), engine->getLength());
     if (!at)

@@ -5,6 +5,10 @@
 // frame from a little after its start, so a step aims 1 ms past it. A file without a steady
 // rate is stepped as if it had 25 frames a second: the engine shows the frame it has there,
 // the nearest earlier one going back.
+// A step starts from the picture on screen. The engine's time read after a pause lags that
+// picture by up to half a second and stays behind, so when the engine pauses on its own
+// clock the picture it paused on is asked for again by an exact seek (its time as near as
+// the engine tells it): from then on the time read names the picture shown.
 
 #include "playback/MediaPlayer.h"
 
@@ -34,6 +38,11 @@ public:
     void step(MediaPlayer& engine, int direction);
     // The engine is going or gets another file: nothing more is sent to it.
     void forget();
+    // The engine plays on: what the steps put on screen is gone.
+    void playing();
+    // The engine paused: unless a step is on its way, it is sent exactly to the picture it
+    // shows, so that the next step goes one frame from that picture.
+    void paused(MediaPlayer& engine);
     bool inFlight() const { return awaited.has_value(); }
 
     static constexpr FrameRate assumedRate{25, 1};

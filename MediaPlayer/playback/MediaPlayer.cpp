@@ -8,6 +8,10 @@ int MediaPlayer::kind() {
 
 void MediaPlayer::reserved(int) {}
 
+std::int64_t MediaPlayer::pictureTime() {
+    return getTime();
+}
+
 bool MediaPlayer::hasVideo() {
     return true;
 }

@@ -98,6 +98,10 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual std::int64_t getTime() = 0;
+    // The time of the picture on screen, as near as the engine can tell; getTime for an
+    // engine that knows no better. It differs while a file plays, and after a pause, where
+    // getTime may stay behind the picture the engine paused on.
+    virtual std::int64_t pictureTime();
     virtual std::int64_t getLength() = 0;
     virtual void setTime(std::int64_t ms) = 0;
     virtual int getVolume() = 0;

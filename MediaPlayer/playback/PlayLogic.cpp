@@ -36,17 +36,19 @@ using Action = void (PlayLogic::*)();
 struct EventRow {
     int type;
     const char* diagnostic;
-    std::array<Action, 7> actions;
+    std::array<Action, 8> actions;
 };
 
 // What each engine event does, in order, on the GUI thread.
 constexpr EventRow eventTable[] = {
     {eventPlaying,
      "handleProc: libvlc_MediaPlayerPlaying\n",
-     {&PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape, &PlayLogic::applyVolume,
-      &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults, &PlayLogic::refreshChapters,
-      &PlayLogic::runWaitingCommands}},
-    {eventPaused, "handleProc: libvlc_MediaPlayerPaused\n", {&PlayLogic::refreshButtons}},
+     {&PlayLogic::picturePlays, &PlayLogic::refreshVideoVisibility, &PlayLogic::refreshPictureShape,
+      &PlayLogic::applyVolume, &PlayLogic::refreshButtons, &PlayLogic::applyTrackDefaults,
+      &PlayLogic::refreshChapters, &PlayLogic::runWaitingCommands}},
+    {eventPaused,
+     "handleProc: libvlc_MediaPlayerPaused\n",
+     {&PlayLogic::refreshButtons, &PlayLogic::pictureStopped}},
     {eventStopped, "handleProc: libvlc_MediaPlayerStopped\n", {&PlayLogic::refreshButtons}},
     {eventTimeChanged,
      nullptr,
@@ -104,6 +106,7 @@ bool PlayLogic::loadMedia(const QString& path) {
     // a menu made for that one are not its own, even when it is the same path again.
     ++loads;
     frameSteps.forget();
+    snapshots.forget();
     trackDefaultsPending = true;
     chapters.forget();
     startPending = false;
@@ -258,6 +261,7 @@ void PlayLogic::stop() {
     // Commands for the file that was starting are not carried over to another.
     startPending = false;
     waitingCommands.clear();
+    snapshots.forget();
     if (mediaPlayer != nullptr) {
         mediaPlayer->stop();
         waitWhilePlaying();
@@ -465,6 +469,16 @@ void PlayLogic::refreshPictureShape() {
         videoView->setPictureShape(mediaPlayer->pictureShape());
 }
 
+void PlayLogic::picturePlays() {
+    frameSteps.playing();
+}
+
+void PlayLogic::pictureStopped() {
+    // Only a paused picture: a pause event can come late, after a stop or another file.
+    if (mediaPlayer != nullptr && mediaPlayer->getState() == statePaused && mediaPlayer->hasVideo())
+        frameSteps.paused(*mediaPlayer);
+}
+
 void PlayLogic::refreshButtons() {
     if (controlsView != nullptr)
         controlsView->updateButtons();
@@ -643,7 +657,7 @@ void PlayLogic::stepFrame(int direction) {
 }
 
 void PlayLogic::takeSnapshot() {
-    snapshots.take(mediaPlayer, filePath, mediaPlayer != nullptr ? mediaPlayer->getTime() : 0);
+    snapshots.take(mediaPlayer, filePath, mediaPlayer != nullptr ? mediaPlayer->pictureTime() : 0);
 }
 
 void PlayLogic::refreshChapters() {

@@ -103,6 +103,9 @@ public:
     void refreshPictureShape();
     void refreshButtons();
     void refreshTime();
+    // The frame steps learn where the engine's picture stands when it plays or pauses.
+    void picturePlays();
+    void pictureStopped();
     void refreshChapters();
     void setCurrentFile(const QString& path);
     static int mediaKindOf(const QString& path);

@@ -24,18 +24,22 @@ QString Snapshots::baseName(const QString& path) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-QString Snapshots::fileName(const QString& base, std::int64_t ms, int copy) {
+QString Snapshots::fileName(const QString& base, std::int64_t ms, int copy, int maxBytes) {
     ms = std::max<std::int64_t>(ms, 0);
     const QString time = QStringLiteral("%1-%2-%3.%4")
                              .arg(ms / 3600000, 2, 10, QChar(u'0'))
                              .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
                              .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
                              .arg(ms % 1000, 3, 10, QChar(u'0'));
-    const QString tail =
-        u' ' + time + (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) + QStringLiteral(".png");
+    const QString tail = u' ' + time + (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) +
+                         QStringLiteral(".png");
+    // A leading dot would hide the picture in its folder.
+    qsizetype dots = 0;
+    while (dots < base.size() && base[dots] == u'.')
+        ++dots;
     // Cut whole characters off the base until the name fits.
-    QString cut = base;
-    const qsizetype room = maxNameBytes - platform::pathBytes(tail).size();
+    QString cut = base.mid(dots);
+    const qsizetype room = maxBytes - platform::pathBytes(tail).size();
     while (!cut.isEmpty() && platform::pathBytes(cut).size() > room)
         cut.chop(cut.size() > 1 && cut.back().isLowSurrogate() &&
                          cut[cut.size() - 2].isHighSurrogate()
@@ -63,8 +67,9 @@ void Snapshots::take(MediaPlayer* engine, const QString& path, std::int64_t ms) 
     const QString base = baseName(path);
     const QString into = folder();
     const std::weak_ptr<Snapshots*> back = self;
+    const std::uint64_t file = playing;
     // Runs on the engine's thread: the picture is encoded and written there too.
-    auto save = [back, base, ms, into](GrabbedPicture grabbed) {
+    auto save = [back, file, base, ms, into](GrabbedPicture grabbed) {
         QString name;
         QString reason = grabbed.failure;
         if (!grabbed.image.isNull()) {
@@ -76,7 +81,11 @@ void Snapshots::take(MediaPlayer* engine, const QString& path, std::int64_t ms) 
                 reason = writer.errorString();
             } else {
                 const platform::SavedFile saved = platform::saveNewFile(
-                    into, [&](int copy) { return fileName(base, ms, copy); }, bytes);
+                    into,
+                    [&](int copy) {
+                        return fileName(base, ms, copy, platform::longestName(into, maxNameBytes));
+                    },
+                    bytes);
                 name = saved.name;
                 reason = saved.reason;
             }
@@ -86,9 +95,9 @@ void Snapshots::take(MediaPlayer* engine, const QString& path, std::int64_t ms) 
             return;
         QMetaObject::invokeMethod(
             app,
-            [back, name, reason] {
+            [back, file, name, reason] {
                 if (const std::shared_ptr<Snapshots*> alive = back.lock(); alive && *alive)
-                    (*alive)->finish(name, reason);
+                    (*alive)->finish(name, reason, (*alive)->playing == file);
             },
             Qt::QueuedConnection);
     };
@@ -99,7 +108,14 @@ void Snapshots::take(MediaPlayer* engine, const QString& path, std::int64_t ms) 
     }
 }
 
-void Snapshots::finish(const QString& name, const QString& reason) {
+void Snapshots::forget() {
+    ++playing;
+    pending = false;
+}
+
+void Snapshots::finish(const QString& name, const QString& reason, bool told) {
+    if (!told)
+        return; // forget() let the next one go already
     pending = false;
     if (!name.isEmpty()) {
         tell(QString::fromUtf16(savedNote) + platform::pathForDisplay(name));

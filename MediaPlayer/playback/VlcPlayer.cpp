@@ -60,6 +60,25 @@ void onPictureEvent(const libvlc_event_t* event, void* data) {
     }
 }
 
+// Runs on the library's threads: the clock takes the moment of each report and change.
+void onClockEvent(const libvlc_event_t* event, void* data) {
+    auto* clock = static_cast<PictureClock*>(data);
+    const auto now = PictureClock::Clock::now();
+    switch (event->type) {
+    case libvlc_MediaPlayerTimeChanged:
+        clock->reported(event->u.media_player_time_changed.new_time, now);
+        break;
+    case libvlc_MediaPlayerPlaying:
+        clock->playing(now);
+        break;
+    case libvlc_MediaPlayerPaused:
+        clock->paused(now);
+        break;
+    default:
+        break;
+    }
+}
+
 // The library's code for timed text from QuickTime and mp4 files.
 constexpr std::uint32_t textCodec = 't' | 'x' << 8 | '3' << 16 | std::uint32_t('g') << 24;
 
@@ -117,6 +136,9 @@ bool VlcPlayer::initialize(QWidget*) {
     eventManager = libvlc_media_player_event_manager(player);
     if (eventManager == nullptr)
         return false;
+    for (libvlc_event_type_t type :
+         {libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused})
+        libvlc_event_attach(eventManager, type, onClockEvent, &clock);
     if (*output == platform::VideoOutput::pictureSink) {
         sink = std::make_unique<PictureSink>(sinkSharesMemory);
         sink->attach(player);
@@ -177,6 +199,7 @@ bool VlcPlayer::openMedia(const QString& path) {
     if (media == nullptr)
         return false;
     libvlc_media_player_set_media(player, media);
+    clock.reset();
     {
         // What was read of the file before belongs to it, and a read still going on for it
         // is dropped.
@@ -213,12 +236,28 @@ void VlcPlayer::pause() {
 void VlcPlayer::stop() {
     if (player != nullptr)
         libvlc_media_player_stop(player);
+    clock.reset();
     cachedLength = 0;
     platform::giveBackFreedMemory();
 }
 
 std::int64_t VlcPlayer::getTime() {
     return player != nullptr ? libvlc_media_player_get_time(player) : 0;
+}
+
+std::int64_t VlcPlayer::pictureTime() {
+    if (player == nullptr)
+        return 0;
+    const std::optional<std::int64_t> at = clock.timeAt(PictureClock::Clock::now());
+    if (!at)
+        return getTime();
+    // Paused while playing, the library shows the picture it had made ready by then: the one
+    // due next (measured against numbered frames, 11 pauses in 12).
+    if (clock.stoppedOnTheRun()) {
+        const FrameRate rate = frameRate();
+        return *at + (rate.known() ? std::int64_t(rate.den) * 1000 / rate.num : 0);
+    }
+    return *at;
 }
 
 std::int64_t VlcPlayer::getLength() {
@@ -233,8 +272,10 @@ std::int64_t VlcPlayer::getLength() {
 
 void VlcPlayer::setTime(std::int64_t ms) {
     lastMove = std::chrono::steady_clock::now();
-    if (player != nullptr)
-        libvlc_media_player_set_time(player, ms);
+    if (player == nullptr)
+        return;
+    libvlc_media_player_set_time(player, ms);
+    clock.seeked(ms, PictureClock::Clock::now());
 }
 
 int VlcPlayer::getVolume() {
@@ -394,8 +435,10 @@ PictureDelivery::Reopen VlcPlayer::reopenPictures() {
     const libvlc_time_t at = libvlc_media_player_get_time(player);
     libvlc_video_set_track(player, -1);
     libvlc_video_set_track(player, track);
-    if (at >= 0)
+    if (at >= 0) {
         libvlc_media_player_set_time(player, at);
+        clock.seeked(at, PictureClock::Clock::now());
+    }
     return Reopen::done;
 }
 
@@ -463,7 +506,10 @@ PictureShape VlcPlayer::pictureShape() {
 
 bool VlcPlayer::setRate(double rate) {
     // The library stretches the sound in time by default, so its pitch stays.
-    return player != nullptr && libvlc_media_player_set_rate(player, float(rate)) == 0;
+    if (player == nullptr || libvlc_media_player_set_rate(player, float(rate)) != 0)
+        return false;
+    clock.setRate(rate, PictureClock::Clock::now());
+    return true;
 }
 
 double VlcPlayer::rate() {
@@ -517,34 +563,53 @@ bool VlcPlayer::grabPicture(std::function<void(GrabbedPicture)> done) {
         return false;
     if (grabber.joinable())
         grabber.join();
-    // The library's picture is the file's, not turned as it is shown.
+    // The library's picture is the file's, not turned as it is shown, and its samples are
+    // taken as square: the track's own shape (a sample aspect kept only in the stream too)
+    // gives the size the picture is shown at.
     const std::optional<VideoTrackFacts> facts = videoFacts();
     const int orientation = facts ? facts->orientation : 0;
+    const PictureShape shape = facts ? facts->shape : PictureShape{};
     libvlc_media_player_t* from = player;
-    grabber = std::thread([from, orientation, done = std::move(done)] {
+    grabber = std::thread([from, orientation, shape, done = std::move(done)] {
         GrabbedPicture grabbed;
         const QTemporaryDir folder; // made for this user alone
         const QString file = folder.filePath(QStringLiteral("picture.png"));
         // Size 0 x 0 is the picture's own. The library waits for the picture it shows next
         // (a paused one is shown again several times a second) and writes it before it
-        // returns, or gives up after half a second.
+        // returns, or gives up after half a second: it logs that and still returns 0, so the
+        // file missing on return is the failure.
         if (!folder.isValid())
             grabbed.failure = QStringLiteral("no temporary folder: ") + folder.errorString();
         else if (libvlc_video_take_snapshot(from, 0, QFile::encodeName(file).constData(), 0, 0) !=
-                 0)
+                     0 ||
+                 !QFile::exists(file))
             grabbed.failure = QStringLiteral("the video shows no picture");
         else {
-            for (int waited = 0; !QFile::exists(file) && waited < pictureFileWaitMs; waited += 10)
-                QThread::msleep(10);
             const QImage picture(file, "PNG");
             if (picture.isNull())
                 grabbed.failure = QStringLiteral("the video's picture could not be read");
             else
-                grabbed.image = upright(picture, orientation);
+                grabbed.image = upright(squareSamples(picture, shape), orientation);
         }
         done(std::move(grabbed));
     });
     return true;
+}
+
+QSize VlcPlayer::shownSize(const PictureShape& shape) {
+    if (shape.isEmpty())
+        return {};
+    // Wide samples widen the picture and narrow ones narrow it; its height stays.
+    const std::int64_t width =
+        (std::int64_t(shape.width) * shape.sarNum + shape.sarDen / 2) / shape.sarDen;
+    return {int(std::clamp<std::int64_t>(width, 1, 32767)), shape.height};
+}
+
+QImage VlcPlayer::squareSamples(const QImage& picture, const PictureShape& shape) {
+    const QSize size = shownSize(shape);
+    if (!size.isValid() || picture.size() == size)
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 std::vector<MediaChapter> VlcPlayer::chapters() {

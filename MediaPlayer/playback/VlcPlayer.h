@@ -3,6 +3,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/VideoOutput.h"
 #include "playback/MediaPlayer.h"
+#include "playback/PictureClock.h"
 #include "playback/PictureDelivery.h"
 #include "playback/StreamFactsWorker.h"
 #include "playback/VideoTrack.h"
@@ -39,6 +40,7 @@ public:
     void pause() override;
     void stop() override;
     std::int64_t getTime() override;
+    std::int64_t pictureTime() override;
     std::int64_t getLength() override;
     void setTime(std::int64_t ms) override;
     int getVolume() override;
@@ -69,8 +71,11 @@ public:
     // The picture as it is shown for a library orientation (libvlc_video_orient_t): turned
     // and flipped so that its first row is the top that is shown.
     static QImage upright(const QImage& picture, int orientation);
-    // Longest wait for the library's picture file to appear after it said it wrote it.
-    static constexpr int pictureFileWaitMs = 2000;
+    // The size a stored picture of that shape is shown at, before any turn: its samples made
+    // square. Invalid for an empty shape.
+    static QSize shownSize(const PictureShape& shape);
+    // The library's picture (whatever size it wrote) at that size.
+    static QImage squareSamples(const QImage& picture, const PictureShape& shape);
     std::vector<MediaChapter> chapters() override;
     int chapter() override;
     bool setChapter(int index) override;
@@ -126,6 +131,8 @@ private:
     // seeks to the time it reads, waits until the library has taken that move.
     std::chrono::steady_clock::time_point lastMove;
 
+    // Runs on from the library's time reports, to name the picture shown between them.
+    PictureClock clock;
     std::thread grabber;
     std::unique_ptr<StreamFactsWorker> factsReader;
     std::atomic<std::uint64_t> factsTicket{0}; // the open file's read

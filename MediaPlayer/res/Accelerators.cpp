@@ -30,7 +30,7 @@ constexpr Accelerator table109[] = {
     {VIRT, VK_BACK, ID_SPEED_NORMAL},
     {FNOINVERT, '.', ID_NEXT_FRAME},
     {FNOINVERT, ',', ID_PREVIOUS_FRAME},
-    {VIRT, 'S', ID_SNAPSHOT},
+    {VIRT | FNOREPEAT, 'S', ID_SNAPSHOT}, // a held key makes one picture
     {VIRT | FSHIFT, 'N', ID_NEXT_CHAPTER},
     {VIRT | FSHIFT, 'P', ID_PREVIOUS_CHAPTER},
 };

@@ -5,8 +5,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An engine that plays nothing: it keeps the state the controller drives it into and
@@ -62,9 +65,13 @@ public:
         cachedLength = 0;
     }
     std::int64_t getTime() override { return time; }
+    // Like the library after a pause: its time stays behind the picture it paused on, which
+    // only its clock names. A seek reads back at once, and shows that time's picture.
+    std::int64_t pictureTime() override { return shown.value_or(time); }
     std::int64_t getLength() override { return length; }
     void setTime(std::int64_t ms) override {
         calls->push_back("setTime " + std::to_string(ms));
+        shown.reset();
         if (seeksArriveLate)
             arriving = ms;
         else
@@ -120,14 +127,18 @@ public:
     }
     double rate() override { return playRate; }
     FrameRate frameRate() override { return frames; }
-    // Hands the picture over at once, on the caller's thread.
+    // Hands the picture over at once, on the caller's thread, or when finishGrab is called.
     bool grabPicture(std::function<void(GrabbedPicture)> done) override {
         calls->push_back("grabPicture");
         if (!grabs)
             return false;
-        done(grabbed);
+        if (grabsLate)
+            lateGrab = std::move(done);
+        else
+            done(grabbed);
         return true;
     }
+    void finishGrab() { std::exchange(lateGrab, nullptr)(grabbed); }
     std::vector<MediaChapter> chapters() override { return chapterList; }
     int chapter() override { return currentChapter; }
     bool setChapter(int index) override {
@@ -142,6 +153,7 @@ public:
     int kindValue;
     int state = 0;
     std::int64_t time = 0;
+    std::optional<std::int64_t> shown; // the picture's time when the engine's time lags it
     std::int64_t length = 0;
     double playRate = 1.0;
     int volume = 100;
@@ -163,7 +175,9 @@ public:
     PictureShape picture;
     FrameRate frames{25, 1};
     bool grabs = true;
-    GrabbedPicture grabbed;       // what a grab hands over
+    GrabbedPicture grabbed; // what a grab hands over
+    bool grabsLate = false;
+    std::function<void(GrabbedPicture)> lateGrab;
     bool seeksArriveLate = false; // a seek's time reads only once arrive() is called
     std::int64_t arriving = 0;
     void arrive() { time = arriving; }

@@ -87,6 +87,41 @@ TEST_F(FrameStepControllerTest, AStepPausesThenSeeksAFrameAndTheTimeFollows) {
     EXPECT_TRUE(log->empty());
 }
 
+TEST_F(FrameStepControllerTest, AfterAPauseStepsGoOneFrameFromThePictureShown) {
+    makeFiles({"a.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->length = 3000;
+    for (const int direction : {+1, -1}) {
+        SCOPED_TRACE(direction);
+        // Paused on frame 30, (1200, 1240], while the engine's time still reads 900.
+        engine()->state = statePlaying;
+        playLogic->onEngineEvent(eventPlaying);
+        engine()->state = statePaused;
+        engine()->time = 900;
+        engine()->shown = 1217;
+        log->clear();
+        playLogic->onEngineEvent(eventPaused);
+        // The engine is sent to the picture it shows; the time read names it from then on.
+        EXPECT_EQ(seeksIn(*log), FakeEngine::Log({"setTime 1201"}));
+        playLogic->stepFrame(direction);
+        playLogic->stepFrame(direction);
+        EXPECT_EQ(seeksIn(*log),
+                  direction > 0
+                      ? FakeEngine::Log({"setTime 1201", "setTime 1241", "setTime 1281"})
+                      : FakeEngine::Log({"setTime 1201", "setTime 1161", "setTime 1121"}));
+    }
+
+    // A step while playing pauses; the pause that follows leaves the step's picture alone.
+    engine()->state = statePlaying;
+    playLogic->onEngineEvent(eventPlaying);
+    engine()->time = 1500;
+    engine()->shown = 1630;
+    log->clear();
+    playLogic->stepFrame(+1);
+    playLogic->onEngineEvent(eventPaused);
+    EXPECT_EQ(seeksIn(*log), FakeEngine::Log({"setTime 1641"}));
+}
+
 TEST_F(FrameStepControllerTest, AHeldKeyKeepsOneStepWaitingWhileOneIsOnItsWay) {
     makeFiles({"a.mp4"});
     ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));

@@ -37,7 +37,9 @@ TEST(SnapshotNameTest, NamedAfterTheVideoAndItsTimeAndCutToFit) {
         {"/films/holiday.mp4", -5, 1, "holiday 00-00-00.000.png"},
         {"/films/holiday.mp4", 360000000 + 61001, 1, "holiday 100-01-01.001.png"},
         {"/films/a.b.c.mkv", 1000, 1, "a.b.c 00-00-01.000.png"},
-        {"/films/.hidden", 1000, 1, ".hidden 00-00-01.000.png"},
+        // Never a hidden picture.
+        {"/films/.hidden", 1000, 1, "hidden 00-00-01.000.png"},
+        {"/films/.x.mp4", 1000, 1, "x 00-00-01.000.png"},
         {"/films/plain", 1000, 1, "plain 00-00-01.000.png"},
         {"relative/clip.avi", 1000, 1, "clip 00-00-01.000.png"},
         // A byte that is no UTF-8 stays the byte it was.
@@ -52,6 +54,8 @@ TEST(SnapshotNameTest, NamedAfterTheVideoAndItsTimeAndCutToFit) {
         EXPECT_EQ(name, row.name) << row.path.toStdString() << " " << row.copy;
         EXPECT_LE(platform::pathBytes(name).size(), Snapshots::maxNameBytes);
     }
+    // A file system with shorter names (143 bytes, say) cuts them shorter.
+    EXPECT_EQ(Snapshots::fileName(longBase, 1000, 1, 143), QString(63, u'é') + " 00-00-01.000.png");
 }
 
 TEST(PicturesFolderTest, ReadsUserDirsAsTheShellWould) {
@@ -67,7 +71,7 @@ TEST(PicturesFolderTest, ReadsUserDirsAsTheShellWould) {
         {"XDG_PICTURES_DIR='$HOME/Lit'", std::nullopt}, // single quotes keep $HOME as it is
         {"XDG_PICTURES_DIR=\"$HOME/Q\\\"uote\\\\d\\x\"", "/home/u/Q\"uote\\d\\x"},
         {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"", std::nullopt},
-        {"XDG_PICTURES_DIR=\"$HOME\"", "/home/u"},
+        {"XDG_PICTURES_DIR=\"$HOME\"", "/home/u"}, // picturesFolder takes it for none
         {"XDG_PICTURES_DIR=\"relative/pics\"", std::nullopt},
         {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"", "/home/u/B"},
         {"XDG_PICTURES_DIR=\"$HOME/Fotos \xff\"", "/home/u/Fotos \xff"},
@@ -116,6 +120,13 @@ TEST(PicturesFolderTest, TakesTheConfigHomesFileElsePictures) {
     dirs.close();
     EXPECT_EQ(platform::picturesFolder(),
               platform::pathFromBytes(QFile::encodeName(home.path()) + "/Bilder \xe9"));
+    // The home itself is how user-dirs.dirs says there is no pictures folder.
+    for (const char* none : {"XDG_PICTURES_DIR=\"$HOME\"\n", "XDG_PICTURES_DIR=\"$HOME/\"\n"}) {
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write(none);
+        dirs.close();
+        EXPECT_EQ(platform::picturesFolder(), home.path() + "/Pictures") << none;
+    }
 }
 
 QString numbered(int copy) {
@@ -224,6 +235,27 @@ QRgb p(int x, int y) {
     return qRgb(10 + x * 40, 10 + y * 90, 200);
 }
 
+TEST(ShownSizeTest, SamplesAreMadeSquareKeepingTheHeight) {
+    const struct {
+        PictureShape shape;
+        QSize shown;
+    } rows[] = {
+        {{720, 576, 64, 45}, {1024, 576}},
+        {{720, 576, 16, 15}, {768, 576}},
+        {{720, 480, 8, 9}, {640, 480}},
+        {{160, 120, 1, 1}, {160, 120}},
+        {{0, 0, 1, 1}, {}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(VlcPlayer::shownSize(row.shape), row.shown) << row.shape.width;
+    QImage stored(720, 576, QImage::Format_RGB32);
+    stored.fill(Qt::green);
+    EXPECT_EQ(VlcPlayer::squareSamples(stored, {720, 576, 64, 45}).size(), QSize(1024, 576));
+    // Whatever size the engine wrote, the picture comes out at the shown one.
+    EXPECT_EQ(VlcPlayer::squareSamples(stored.scaled(720, 405), {720, 576, 64, 45}).size(),
+              QSize(1024, 576));
+}
+
 TEST(UprightPictureTest, EachOrientationIsShownAsTheFileMeansIt) {
     QImage stored(3, 2, QImage::Format_RGB32);
     for (int y = 0; y < 2; ++y)
@@ -284,6 +316,28 @@ TEST_F(SnapshotControllerTest, SavesThePictureAtItsSizeAndSaysItsName) {
     const QImage saved(pictures() + "/holiday 00-12-34.567 (2).png", "PNG");
     EXPECT_EQ(saved.size(), QSize(320, 180));
     EXPECT_EQ(saved.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST_F(SnapshotControllerTest, APictureAskedForOneFileIsNeverToldOverAnother) {
+    makeFiles({"a.mp4", "b.mp4"});
+    ASSERT_TRUE(playLogic->openFile(pathOf("a.mp4")));
+    engine()->grabsLate = true;
+    engine()->grabbed = {QImage(), "the video shows no picture"};
+    playLogic->takeSnapshot();
+    ASSERT_TRUE(playLogic->openFile(pathOf("b.mp4")));
+    engine()->finishGrab();
+    processEvents();
+    EXPECT_TRUE(holdsFor([&] { return engine()->shownTexts.isEmpty(); }, 200, 20))
+        << engine()->shownTexts.join(' ').toStdString();
+    // The new file takes pictures of its own at once.
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    engine()->grabbed = {picture, {}};
+    playLogic->takeSnapshot();
+    engine()->finishGrab();
+    ASSERT_TRUE(waitFor([&] { return engine()->shownTexts.size() == 1; }, 2000, 5));
+    EXPECT_TRUE(engine()->shownTexts[0].startsWith("Snapshot saved: b "))
+        << engine()->shownTexts[0].toStdString();
 }
 
 TEST_F(SnapshotControllerTest, NoPictureOrNoFolderIsSaid) {

@@ -621,12 +621,22 @@ TEST_F(VlcPlayerTest, PicturesAreTakenAtTheVideosSizeAndUpright) {
         {"frames/turned.mp4",
          {120, 160},
          {qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        // 720 x 576 with wide samples is shown, and so taken, 1024 x 576; also when only the
+        // stream says so.
+        {"picture/anamorphic.mp4",
+         {1024, 576},
+         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}},
+        {"picture/stream-aspect.mp4",
+         {1024, 576},
+         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}},
     };
     window.resize(500, 200); // the window's size is not the picture's
     for (const auto& row : rows) {
         SCOPED_TRACE(row.clip);
         playClip(clipPath(row.clip));
         ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
+        // The file's reader tells a sample aspect kept only in the stream.
+        ASSERT_TRUE(waitFor([this] { return !engine.streamFacts().empty(); }, startMs));
         const GrabbedPicture grabbed = grabShown(engine);
         ASSERT_FALSE(grabbed.image.isNull()) << grabbed.failure.toStdString();
         EXPECT_EQ(grabbed.image.size(), row.size);
