@@ -1,5 +1,6 @@
 #include "platform/Accelerators.h"
 
+#include "platform/HeldKeys.h"
 #include "platform/Window.h"
 
 #include <QShortcut>
@@ -48,6 +49,7 @@ QKeySequence toKeySequence(const Accelerator& accel) {
 }
 
 void installAccelerators(QWidget* window, std::span<const Accelerator> table) {
+    HeldKeys* held = nullptr;
     for (const Accelerator& accel : table) {
         const QKeySequence keys = toKeySequence(accel);
         if (keys.isEmpty())
@@ -55,6 +57,11 @@ void installAccelerators(QWidget* window, std::span<const Accelerator> table) {
         auto* shortcut = new QShortcut(keys, window);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(!(accel.fVirt & FNOREPEAT));
+        if (accel.fVirt & FNOREPEAT) {
+            if (held == nullptr)
+                held = new HeldKeys(window);
+            held->add(keys[0]);
+        }
         const std::uint16_t cmd = accel.cmd;
         // Commands from accelerators carry 1 in the high word, as menus carry 0.
         QObject::connect(shortcut, &QShortcut::activated, window, [window, cmd] {

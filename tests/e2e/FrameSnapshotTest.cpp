@@ -134,9 +134,9 @@ TEST_F(FrameSnapshotTest, AFolderThatCannotBeMadeIsSaidOnceAndOnThePicture) {
     EXPECT_EQ(player->closeAndWait(), 0);
 }
 
-// Off until the repeats reach the program as repeats: under Xvfb Qt takes each repeat of a
-// key held through XTEST for a new press, so a shortcut that does not repeat still does.
-TEST_F(FrameSnapshotTest, DISABLED_AHeldSMakesOnePicture) {
+// Under Xvfb a key held through XTEST repeats as a release and a press of the same moment,
+// which Qt takes for a new press: the player tells them apart itself.
+TEST_F(FrameSnapshotTest, AHeldSMakesOnePicture) {
     QTemporaryDir home;
     ASSERT_TRUE(start({{clipPath(QStringLiteral("long.mp4"))},
                        {},
@@ -175,9 +175,14 @@ TEST_F(FrameSnapshotTest, SThenNextSaysNothingOverTheNextFile) {
     ASSERT_TRUE(waitFor([&] { return !player->grabVideo().isNull(); }, 3000));
     const auto w = player->mainWindow();
     ASSERT_TRUE(w && activate(w->id));
+    // A file that has just started playing, with no position yet, is not skipped; a paused
+    // one is.
+    ASSERT_TRUE(player->keys(QStringLiteral("space")));
+    ASSERT_TRUE(player->waitForErrorOutput(paused, 1, 3000));
     runTool(QStringLiteral("xdotool"),
             {QStringLiteral("key"), QStringLiteral("s"), QStringLiteral("Page_Down")});
-    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 3000));
+    ASSERT_TRUE(player->waitForTitle(QStringLiteral("Corvilo - b.mp4"), 3000))
+        << player->errorOutput().toStdString();
     EXPECT_TRUE(holdsFor(
         [&] {
             return player->countInErrorOutput(QStringLiteral("PlayLogic: Could not save")) == 0;

@@ -636,7 +636,7 @@ TEST_F(VlcPlayerTest, PicturesAreTakenAtTheVideosSizeAndUpright) {
         playClip(clipPath(row.clip));
         ASSERT_TRUE(waitFor([this] { return engine.getTime() > 0; }, startMs));
         // The file's reader tells a sample aspect kept only in the stream.
-        ASSERT_TRUE(waitFor([this] { return !engine.streamFacts().empty(); }, startMs));
+        ASSERT_TRUE(waitFor([this] { return !engine.streamFacts().video.empty(); }, startMs));
         const GrabbedPicture grabbed = grabShown(engine);
         ASSERT_FALSE(grabbed.image.isNull()) << grabbed.failure.toStdString();
         EXPECT_EQ(grabbed.image.size(), row.size);
