@@ -53,11 +53,13 @@ TEST_F(DrawnPictureTest, PausedPictureIsConvertedOnceMoreOnlyForANewSize) {
     ASSERT_TRUE(player->waitForErrorOutput(paused, 1, 3000));
     // Ten repeats are written down at a time: twenty, then twenty more, with no conversion.
     const QString repeats = QStringLiteral(" repeats, ");
+    // The pause pins the picture by an exact seek, after which a slow engine (under the
+    // sanitizers) may show nothing new for a few seconds: the waits allow for it.
     const int before = player->countInErrorOutput(repeats);
-    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 2, 5000));
+    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 2, 12000));
     const int converted = conversionsIn(player->errorOutput());
     ASSERT_GT(converted, 0);
-    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 4, 5000));
+    ASSERT_TRUE(player->waitForErrorOutput(repeats, before + 4, 12000));
     EXPECT_EQ(conversionsIn(player->errorOutput()), converted);
 
     const auto w = player->mainWindow();
